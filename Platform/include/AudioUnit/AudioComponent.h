@@ -1,0 +1,4 @@
+// The audio unit include path of the AudioToolbox declarations.
+#pragma once
+
+#include <AudioToolbox/AudioComponent.h>

@@ -1,0 +1,4 @@
+// CoreMIDI: MIDI packet lists.
+#pragma once
+
+#include <CoreMIDI/MIDIServices.h>
