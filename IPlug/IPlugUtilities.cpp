@@ -1,9 +1,30 @@
 #include "IPlugUtilities.h"
 
 #include <cstring>
+#include <string>
 
 namespace iplug
 {
+namespace
+{
+constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char c) noexcept
+{
+  if (c >= 'A' && c <= 'Z')
+    return c - 'A';
+  if (c >= 'a' && c <= 'z')
+    return c - 'a' + 26;
+  if (c >= '0' && c <= '9')
+    return c - '0' + 52;
+  if (c == '+')
+    return 62;
+  if (c == '/')
+    return 63;
+  return -1;
+}
+} // namespace
+
 void CopyTruncated(char* dest, size_t destSize, const char* text) noexcept
 {
   if (!dest || destSize == 0)
@@ -19,5 +40,47 @@ void CopyTruncated(char* dest, size_t destSize, const char* text) noexcept
   if (n)
     std::memcpy(dest, text, n);
   dest[n] = '\0';
+}
+
+void Base64Encode(const uint8_t* data, int size, WDL_String& out)
+{
+  std::string text;
+  text.reserve(static_cast<size_t>(size > 0 ? size : 0) / 3 * 4 + 4);
+  for (int i = 0; i < size; i += 3)
+  {
+    const int n = size - i < 3 ? size - i : 3;
+    uint32_t group = static_cast<uint32_t>(data[i]) << 16;
+    if (n > 1)
+      group |= static_cast<uint32_t>(data[i + 1]) << 8;
+    if (n > 2)
+      group |= data[i + 2];
+    for (int k = 0; k < 4; ++k)
+      text += k <= n ? BASE64_ALPHABET[(group >> (18 - 6 * k)) & 0x3F] : '=';
+  }
+  out.Append(text.c_str());
+}
+
+int Base64Decode(const char* text, uint8_t* out, int maxSize) noexcept
+{
+  if (!text || !out)
+    return 0;
+  int produced = 0;
+  uint32_t bits = 0;
+  int nBits = 0;
+  for (const char* c = text; produced < maxSize; ++c)
+  {
+    const int value = Base64Value(*c);
+    if (value < 0)
+      break;
+    bits = (bits << 6) | static_cast<uint32_t>(value);
+    nBits += 6;
+    if (nBits >= 8)
+    {
+      nBits -= 8;
+      out[produced++] = static_cast<uint8_t>(bits >> nBits);
+      bits &= (1u << nBits) - 1;
+    }
+  }
+  return produced;
 }
 } // namespace iplug
