@@ -1,0 +1,16 @@
+#pragma once
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include "WDL_String.h"
+
+namespace iplug
+{
+/** The UTF-8 text of a string. False (and `text` empty) for null or for text that cannot be had.
+ *  main thread: allocates */
+bool CFStringToUTF8(CFStringRef string, WDL_String& text);
+
+/** A new string (owned by the caller) of UTF-8 text; null text gives the empty string. Null only
+ *  when the bytes are not valid UTF-8 or memory is short. */
+CFStringRef CreateCFString(const char* text);
+} // namespace iplug
