@@ -255,10 +255,17 @@ const char* IPlugProcessor::GetChannelLabel(ERoute direction, int chIdx) const
 
 // Per block
 
+std::pair<int, int> IPlugProcessor::ChannelRange(ERoute direction, int idx, int n) const noexcept
+{
+  const long long end = std::min(static_cast<long long>(idx) + n, static_cast<long long>(MaxNChannels(direction)));
+  const int begin = std::max(idx, 0);
+  return {begin, static_cast<int>(std::max<long long>(end, begin))};
+}
+
 void IPlugProcessor::SetChannelConnections(ERoute direction, int idx, int n, bool connected) noexcept
 {
-  const int end = std::min(idx + n, MaxNChannels(direction));
-  for (int i = std::max(idx, 0); i < end; ++i)
+  const auto [begin, end] = ChannelRange(direction, idx, n);
+  for (int i = begin; i < end; ++i)
   {
     IChannelData* channel = Channel(direction, i);
     const bool wasConnected = channel->mConnected;
@@ -277,8 +284,8 @@ void IPlugProcessor::AttachBuffers(ERoute direction, int idx, int n, double** da
 {
   if (!data)
     return;
-  const int end = std::min(idx + n, MaxNChannels(direction));
-  for (int i = std::max(idx, 0); i < end; ++i)
+  const auto [begin, end] = ChannelRange(direction, idx, n);
+  for (int i = begin; i < end; ++i)
     if (IChannelData* channel = Channel(direction, i); channel->mConnected)
       *channel->mData = *data++;
 }
@@ -287,8 +294,8 @@ bool IPlugProcessor::AttachBuffers(ERoute direction, int idx, int n, float** dat
 {
   if (!data || !FramesFit(nFrames))
     return false;
-  const int end = std::min(idx + n, MaxNChannels(direction));
-  for (int i = std::max(idx, 0); i < end; ++i)
+  const auto [begin, end] = ChannelRange(direction, idx, n);
+  for (int i = begin; i < end; ++i)
   {
     IChannelData* channel = Channel(direction, i);
     if (!channel->mConnected)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Config.h"
@@ -103,9 +104,9 @@ public:
   void SetChannelLabel(ERoute direction, int chIdx, const char* format, bool zeroBased = false);
   const char* GetChannelLabel(ERoute direction, int chIdx) const;
 
-  // Wrapper-facing, per block on the audio thread in this order: connections, buffers, then
-  // processing or pass-through. No allocation, no lock. Frame counts above the block size are
-  // refused (false) without touching a buffer.
+  // Wrapper-facing, per block in this order: connections, buffers, then processing or pass-through.
+  // Audio thread: no allocation, no lock. Frame counts above the block size are refused (false)
+  // without touching a buffer.
 
   void SetChannelConnections(ERoute direction, int idx, int n, bool connected) noexcept;
   /** Points the slots of the connected channels idx … idx + n − 1 at the host's buffers, in order. */
@@ -133,6 +134,8 @@ public:
 
 private:
   IChannelData* Channel(ERoute direction, int chIdx) const { return mChannelData[direction].Get(chIdx); }
+  /** Channels idx … idx + n − 1 clipped to the direction's channels, as [begin, end). */
+  std::pair<int, int> ChannelRange(ERoute direction, int idx, int n) const noexcept;
   bool ResizeScratch(int blockSize);
   void OutputScratchToHost(int nFrames, bool accumulate) noexcept;
   bool FramesFit(int nFrames) const noexcept { return nFrames >= 0 && nFrames <= mBlockSize; }
