@@ -24,15 +24,13 @@ public:
   int AppendBytes(const void* data, int size);
   int ReadBytes(void* data, int size, int startPos) const;
 
-  template <class T>
-  int AppendValue(const T& value)
+  template <class T> int AppendValue(const T& value)
   {
     static_assert(std::is_trivially_copyable_v<T>, "only plain values have a byte form");
     return AppendBytes(&value, static_cast<int>(sizeof(T)));
   }
 
-  template <class T>
-  int ReadValue(T& value, int startPos) const
+  template <class T> int ReadValue(T& value, int startPos) const
   {
     static_assert(std::is_trivially_copyable_v<T>, "only plain values have a byte form");
     return ReadBytes(&value, static_cast<int>(sizeof(T)), startPos);

@@ -16,7 +16,7 @@ struct IKeyPress
 
   IKeyPress() = default;
   IKeyPress(const char* text, int vk, bool shift = false, bool command = false, bool option = false)
-  : VK(vk), S(shift), C(command), A(option)
+      : VK(vk), S(shift), C(command), A(option)
   {
     CopyTruncated(utf8, sizeof(utf8), text);
   }

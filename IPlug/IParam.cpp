@@ -116,8 +116,8 @@ double IParam::ShapeExp::ValueToNormalized(double value, const IParam&) const
 
 IParam::IParam() : mShape(std::make_unique<ShapeLinear>()) {}
 
-void IParam::InitBool(const char* name, bool defaultValue, const char* label, int flags,
-                      const char* group, const char* offText, const char* onText)
+void IParam::InitBool(const char* name, bool defaultValue, const char* label, int flags, const char* group,
+                      const char* offText, const char* onText)
 {
   if (mKind == kTypeNone)
     mKind = kTypeBool;
@@ -147,13 +147,13 @@ void IParam::AddDisplayTextsFromArgs(int nEnums, const char* firstText, va_list 
     SetDisplayText(i, va_arg(args, const char*));
 }
 
-void IParam::InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> texts,
-                      int flags, const char* group)
+void IParam::InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> texts, int flags,
+                      const char* group)
 {
   if (mKind == kTypeNone)
     mKind = kTypeEnum;
-  InitDouble(name, defaultValue, 0.0, static_cast<double>(texts.size()) - 1.0, 1.0, "",
-             flags | kFlagStepped, group);
+  InitDouble(name, defaultValue, 0.0, static_cast<double>(texts.size()) - 1.0, 1.0, "", flags | kFlagStepped,
+             group);
   int i = 0;
   for (const char* text : texts)
     SetDisplayText(i++, text);
@@ -167,9 +167,9 @@ void IParam::InitInt(const char* name, int defaultValue, int minValue, int maxVa
   InitDouble(name, defaultValue, minValue, maxValue, 1.0, label, flags | kFlagStepped, group);
 }
 
-void IParam::InitDouble(const char* name, double defaultValue, double minValue, double maxValue,
-                        double step, const char* label, int flags, const char* group,
-                        const Shape& shape, EParamUnit unit, const ValueFormatter& displayFunc)
+void IParam::InitDouble(const char* name, double defaultValue, double minValue, double maxValue, double step,
+                        const char* label, int flags, const char* group, const Shape& shape, EParamUnit unit,
+                        const ValueFormatter& displayFunc)
 {
   if (mKind == kTypeNone)
     mKind = kTypeDouble;
@@ -203,8 +203,8 @@ int IParam::PrecisionFromStep(double step)
   return 6;
 }
 
-void IParam::InitSeconds(const char* name, double defaultValue, double minValue, double maxValue,
-                         double step, int flags, const char* group)
+void IParam::InitSeconds(const char* name, double defaultValue, double minValue, double maxValue, double step,
+                         int flags, const char* group)
 {
   InitDouble(name, defaultValue, minValue, maxValue, step, "Seconds", flags, group, ShapeLinear(),
              kUnitSeconds);
@@ -220,8 +220,7 @@ void IParam::InitMilliseconds(const char* name, double defaultValue, double minV
 void IParam::InitFrequency(const char* name, double defaultValue, double minValue, double maxValue,
                            double step, int flags, const char* group)
 {
-  InitDouble(name, defaultValue, minValue, maxValue, step, "Hz", flags, group, ShapeExp(),
-             kUnitFrequency);
+  InitDouble(name, defaultValue, minValue, maxValue, step, "Hz", flags, group, ShapeExp(), kUnitFrequency);
 }
 
 void IParam::InitPitch(const char* name, int defaultValue, int minNote, int maxNote, int flags,
@@ -238,8 +237,8 @@ void IParam::InitPitch(const char* name, int defaultValue, int minNote, int maxN
   }
 }
 
-void IParam::InitGain(const char* name, double defaultValue, double minValue, double maxValue,
-                      double step, int flags, const char* group)
+void IParam::InitGain(const char* name, double defaultValue, double minValue, double maxValue, double step,
+                      int flags, const char* group)
 {
   InitDouble(name, defaultValue, minValue, maxValue, step, "dB", flags, group, ShapeLinear(), kUnitDB);
 }
@@ -247,8 +246,7 @@ void IParam::InitGain(const char* name, double defaultValue, double minValue, do
 void IParam::InitPercentage(const char* name, double defaultValue, double minValue, double maxValue,
                             int flags, const char* group)
 {
-  InitDouble(name, defaultValue, minValue, maxValue, 1.0, "%", flags, group, ShapeLinear(),
-             kUnitPercentage);
+  InitDouble(name, defaultValue, minValue, maxValue, 1.0, "%", flags, group, ShapeLinear(), kUnitPercentage);
 }
 
 void IParam::InitAngleDegrees(const char* name, double defaultValue, double minValue, double maxValue,
@@ -258,8 +256,7 @@ void IParam::InitAngleDegrees(const char* name, double defaultValue, double minV
              kUnitDegrees);
 }
 
-void IParam::Init(const IParam& source, const char* searchText, const char* replaceText,
-                  const char* newGroup)
+void IParam::Init(const IParam& source, const char* searchText, const char* replaceText, const char* newGroup)
 {
   if (mKind == kTypeNone)
     mKind = source.mKind;

@@ -153,8 +153,8 @@ public:
    *  without a first text no display texts are added. */
   void InitEnum(const char* name, int defaultValue, int nEnums, const char* label = "", int flags = 0,
                 const char* group = "", const char* firstText = nullptr, ...);
-  void InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> texts,
-                int flags = 0, const char* group = "");
+  void InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> texts, int flags = 0,
+                const char* group = "");
   void InitInt(const char* name, int defaultValue, int minValue, int maxValue, const char* label = "",
                int flags = 0, const char* group = "");
   void InitDouble(const char* name, double defaultValue, double minValue, double maxValue, double step,
@@ -165,22 +165,21 @@ public:
                    int flags = 0, const char* group = "");
   void InitMilliseconds(const char* name, double defaultValue, double minValue, double maxValue,
                         int flags = 0, const char* group = "");
-  void InitFrequency(const char* name, double defaultValue, double minValue, double maxValue,
-                     double step, int flags = 0, const char* group = "");
+  void InitFrequency(const char* name, double defaultValue, double minValue, double maxValue, double step,
+                     int flags = 0, const char* group = "");
   /** An enum of MIDI notes minNote … maxNote shown as "C 3", "C#3", …; the default is an index into
    *  that list. With `octaveShift`, octaves are numbered one higher (note 60 is "C 4"). */
   void InitPitch(const char* name, int defaultValue, int minNote, int maxNote, int flags = 0,
                  const char* group = "", bool octaveShift = false);
   void InitGain(const char* name, double defaultValue, double minValue, double maxValue, double step,
                 int flags = 0, const char* group = "");
-  void InitPercentage(const char* name, double defaultValue, double minValue, double maxValue,
-                      int flags = 0, const char* group = "");
+  void InitPercentage(const char* name, double defaultValue, double minValue, double maxValue, int flags = 0,
+                      const char* group = "");
   void InitAngleDegrees(const char* name, double defaultValue, double minValue, double maxValue,
                         int flags = 0, const char* group = "");
   /** Initialises from `source`: its name with the first `searchText` replaced by `replaceText`, the
    *  group `newGroup` (or the source's when empty), and everything else of the source. */
-  void Init(const IParam& source, const char* searchText, const char* replaceText,
-            const char* newGroup = "");
+  void Init(const IParam& source, const char* searchText, const char* replaceText, const char* newGroup = "");
 
   // Value operations. Any thread: no allocation, no lock.
 

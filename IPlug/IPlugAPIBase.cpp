@@ -9,8 +9,7 @@
 
 namespace iplug
 {
-IPlugAPIBase::IPlugAPIBase(const Config& config, EAPI plugAPI)
-: IPluginBase(config, plugAPI)
+IPlugAPIBase::IPlugAPIBase(const Config& config, EAPI plugAPI) : IPluginBase(config, plugAPI)
 {
   SetEditorSize(config.plugWidth, config.plugHeight);
   SetSizeConstraints(std::min(config.plugMinWidth, config.plugMaxWidth),
@@ -34,7 +33,8 @@ bool IPlugAPIBase::CompareState(const unsigned char* incomingState, int startIdx
   for (int i = 0; i < ParamCount(); ++i)
   {
     double stored = 0.;
-    std::memcpy(&stored, incomingState + (static_cast<size_t>(startIdx) + i) * sizeof(double), sizeof(double));
+    std::memcpy(&stored, incomingState + (static_cast<size_t>(startIdx) + i) * sizeof(double),
+                sizeof(double));
     const double current = static_cast<float>(ParamAt(i)->CurrentValue());
     if (!(std::fabs(current - stored) < 1e-5))
       return false;
@@ -86,14 +86,16 @@ void IPlugAPIBase::OnTimer(Timer&)
   {
     // Bounded by what is pending now, so a producer that never pauses cannot hold the main thread.
     ParamTuple change;
-    for (size_t n = mParamChangeFromProcessor.PendingCount(); n && mParamChangeFromProcessor.TryPop(change); --n)
+    for (size_t n = mParamChangeFromProcessor.PendingCount(); n && mParamChangeFromProcessor.TryPop(change);
+         --n)
       SendParameterValueFromDelegate(change.mIdx, change.mValue, false);
 
     IMidiMsg msg;
     for (size_t n = mMidiMsgsFromProcessor.PendingCount(); n && mMidiMsgsFromProcessor.TryPop(msg); --n)
       SendMidiMsgFromDelegate(msg);
 
-    for (size_t n = mSysExDataFromProcessor.PendingCount(); n && mSysExDataFromProcessor.TryPop(mSysexBuf); --n)
+    for (size_t n = mSysExDataFromProcessor.PendingCount(); n && mSysExDataFromProcessor.TryPop(mSysexBuf);
+         --n)
       SendSysexMsgFromDelegate(ISysEx(mSysexBuf.mOffset, mSysexBuf.mData, mSysexBuf.mSize));
   }
   OnIdle();

@@ -12,8 +12,7 @@ namespace iplug
 namespace
 {
 // Calls `f` with each non-empty piece of `text` between separators.
-template <class F>
-void ForEachPiece(std::string_view text, char separator, F&& f)
+template <class F> void ForEachPiece(std::string_view text, char separator, F&& f)
 {
   while (!text.empty())
   {
@@ -45,29 +44,28 @@ void CopyOrSilence(double** inputs, int nIn, double** outputs, int nOut, int nFr
 
 void ParseBuses(std::string_view part, ERoute direction, IOConfig& config)
 {
-  ForEachPiece(part, '.', [&](std::string_view token) {
-    int nChans = 0;
-    if (token == "*")
-      nChans = IBusInfo::WILDCARD;
-    else
-      std::from_chars(token.data(), token.data() + token.size(), nChans); // unparsable: 0
-    if (nChans != 0)
-      config.AddBusInfo(direction, nChans);
-  });
+  ForEachPiece(part, '.',
+               [&](std::string_view token)
+               {
+                 int nChans = 0;
+                 if (token == "*")
+                   nChans = IBusInfo::WILDCARD;
+                 else
+                   std::from_chars(token.data(), token.data() + token.size(), nChans); // unparsable: 0
+                 if (nChans != 0)
+                   config.AddBusInfo(direction, nChans);
+               });
 }
 } // namespace
 
 IPlugProcessor::IPlugProcessor(const Config& config, EAPI)
-: mPlugType(config.plugType)
-, mDoesMIDIIn(config.plugDoesMidiIn)
-, mDoesMIDIOut(config.plugDoesMidiOut)
-, mDoesMPE(config.plugDoesMPE)
-, mLatency(config.latency)
+    : mPlugType(config.plugType), mDoesMIDIIn(config.plugDoesMidiIn), mDoesMIDIOut(config.plugDoesMidiOut),
+      mDoesMPE(config.plugDoesMPE), mLatency(config.latency)
 {
   int maxNChans[2] = {};
   int maxNBuses[2] = {};
-  ParseChannelIOStr(config.channelIOStr, mIOConfigs, maxNChans[kInput], maxNChans[kOutput],
-                    maxNBuses[kInput], maxNBuses[kOutput]);
+  ParseChannelIOStr(config.channelIOStr, mIOConfigs, maxNChans[kInput], maxNChans[kOutput], maxNBuses[kInput],
+                    maxNBuses[kOutput]);
   for (ERoute direction : {kInput, kOutput})
   {
     double** slots = mScratchData[direction].Resize(maxNChans[direction]);
@@ -129,10 +127,14 @@ uint32_t IPlugProcessor::GetAUPluginType() const
 {
   switch (mPlugType)
   {
-    case 0: return mDoesMIDIIn ? FourCC("aumf") : FourCC("aufx");
-    case 1: return FourCC("aumu");
-    case 2: return FourCC("aumi");
-    default: return FourCC("aufx");
+  case 0:
+    return mDoesMIDIIn ? FourCC("aumf") : FourCC("aufx");
+  case 1:
+    return FourCC("aumu");
+  case 2:
+    return FourCC("aumi");
+  default:
+    return FourCC("aufx");
   }
 }
 
@@ -143,22 +145,24 @@ int IPlugProcessor::ParseChannelIOStr(const char* text, WDL_PtrList<IOConfig>& c
 {
   maxNInputs = maxNOutputs = maxNInBuses = maxNOutBuses = 0;
   int nConfigs = 0;
-  ForEachPiece(text ? text : "", ' ', [&](std::string_view token) {
-    const size_t dash = token.find('-');
-    if (dash == std::string_view::npos)
-      return;
-    std::string_view outputs = token.substr(dash + 1);
-    outputs = outputs.substr(0, outputs.find('-'));
-    auto* config = new IOConfig();
-    ParseBuses(token.substr(0, dash), kInput, *config);
-    ParseBuses(outputs, kOutput, *config);
-    maxNInputs = std::max(maxNInputs, config->GetTotalNChannels(kInput));
-    maxNOutputs = std::max(maxNOutputs, config->GetTotalNChannels(kOutput));
-    maxNInBuses = std::max(maxNInBuses, config->NBuses(kInput));
-    maxNOutBuses = std::max(maxNOutBuses, config->NBuses(kOutput));
-    configs.Add(config);
-    ++nConfigs;
-  });
+  ForEachPiece(text ? text : "", ' ',
+               [&](std::string_view token)
+               {
+                 const size_t dash = token.find('-');
+                 if (dash == std::string_view::npos)
+                   return;
+                 std::string_view outputs = token.substr(dash + 1);
+                 outputs = outputs.substr(0, outputs.find('-'));
+                 auto* config = new IOConfig();
+                 ParseBuses(token.substr(0, dash), kInput, *config);
+                 ParseBuses(outputs, kOutput, *config);
+                 maxNInputs = std::max(maxNInputs, config->GetTotalNChannels(kInput));
+                 maxNOutputs = std::max(maxNOutputs, config->GetTotalNChannels(kOutput));
+                 maxNInBuses = std::max(maxNInBuses, config->NBuses(kInput));
+                 maxNOutBuses = std::max(maxNOutBuses, config->NBuses(kOutput));
+                 configs.Add(config);
+                 ++nConfigs;
+               });
   return nConfigs;
 }
 
@@ -211,7 +215,8 @@ bool IPlugProcessor::HasWildcardBus(ERoute direction) const
 int IPlugProcessor::GetIOConfigWithChanCounts(const std::vector<int>& inputBuses,
                                               const std::vector<int>& outputBuses) const
 {
-  auto busesMatch = [](const IOConfig& config, ERoute direction, const std::vector<int>& counts) {
+  auto busesMatch = [](const IOConfig& config, ERoute direction, const std::vector<int>& counts)
+  {
     if (config.NBuses(direction) != static_cast<int>(counts.size()))
       return false;
     for (int b = 0; b < config.NBuses(direction); ++b)
@@ -257,7 +262,8 @@ const char* IPlugProcessor::GetChannelLabel(ERoute direction, int chIdx) const
 
 std::pair<int, int> IPlugProcessor::ChannelRange(ERoute direction, int idx, int n) const noexcept
 {
-  const long long end = std::min(static_cast<long long>(idx) + n, static_cast<long long>(MaxNChannels(direction)));
+  const long long end =
+      std::min(static_cast<long long>(idx) + n, static_cast<long long>(MaxNChannels(direction)));
   const int begin = std::max(idx, 0);
   return {begin, static_cast<int>(std::max<long long>(end, begin))};
 }

@@ -92,7 +92,8 @@ public:
   int MaxNChannelsForBus(ERoute direction, int busIdx) const;
   bool HasWildcardBus(ERoute direction) const;
   /** The first configuration whose buses have exactly these channel counts, or −1. */
-  int GetIOConfigWithChanCounts(const std::vector<int>& inputBuses, const std::vector<int>& outputBuses) const;
+  int GetIOConfigWithChanCounts(const std::vector<int>& inputBuses,
+                                const std::vector<int>& outputBuses) const;
 
   // Channels.
 

@@ -10,8 +10,7 @@ namespace iplug
 /** A fixed-capacity single-producer single-consumer queue of plain values: a ring of capacity + 1
  *  slots, one of which always stays empty. Exactly one thread pushes and one thread pops; both are
  *  wait-free and allocate nothing after construction. A full queue drops the new item. */
-template <class T>
-class IPlugQueue
+template <class T> class IPlugQueue
 {
 public:
   explicit IPlugQueue(int capacity)

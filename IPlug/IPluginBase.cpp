@@ -37,18 +37,10 @@ File OpenForAppending(const char* path)
 } // namespace
 
 IPluginBase::IPluginBase(const Config& config, EAPI plugAPI)
-: EditorDelegate(config.nParams)
-, mStateChunks(config.plugDoesChunks)
-, mPluginName(config.pluginName)
-, mProductName(config.productName)
-, mMfrName(config.mfrName)
-, mUniqueID(config.uniqueID)
-, mMfrID(config.mfrID)
-, mVersion(config.vendorVersion)
-, mAPI(plugAPI)
-, mBundleID(config.bundleID)
-, mHasUI(config.plugHasUI)
-, mHostResize(config.plugHostResize)
+    : EditorDelegate(config.nParams), mStateChunks(config.plugDoesChunks), mPluginName(config.pluginName),
+      mProductName(config.productName), mMfrName(config.mfrName), mUniqueID(config.uniqueID),
+      mMfrID(config.mfrID), mVersion(config.vendorVersion), mAPI(plugAPI), mBundleID(config.bundleID),
+      mHasUI(config.plugHasUI), mHostResize(config.plugHostResize)
 {
   for (int i = 0; i < config.nPresets; ++i)
     mPresets.Add(new IPreset());
@@ -73,7 +65,8 @@ int IPluginBase::Version(int packed, bool decimal)
 
 void IPluginBase::VersionStr(int packed, WDL_String& str)
 {
-  str.SetFormatted(VERSION_STR_LEN, "v%d.%d.%d", (packed >> 16) & 0xFFFF, (packed >> 8) & 0xFF, packed & 0xFF);
+  str.SetFormatted(VERSION_STR_LEN, "v%d.%d.%d", (packed >> 16) & 0xFFFF, (packed >> 8) & 0xFF,
+                   packed & 0xFF);
 }
 
 const char* IPluginBase::GetAPIStr() const
@@ -97,8 +90,8 @@ void IPluginBase::GetBuildInfoStr(WDL_String& str, const char* date, const char*
 {
   WDL_String version;
   GetPluginVersionStr(version);
-  str.SetFormatted(BUILD_INFO_LEN, "%s %s (%s), built on %s at %.5s", version.Get(), GetAPIStr(), GetArchStr(),
-                   date ? date : "", time ? time : "");
+  str.SetFormatted(BUILD_INFO_LEN, "%s %s (%s), built on %s at %.5s", version.Get(), GetAPIStr(),
+                   GetArchStr(), date ? date : "", time ? time : "");
 }
 
 int IPluginBase::ParseVersionString(const char* text)
@@ -353,10 +346,16 @@ void IPluginBase::ParamValueText(const IParam& param, WDL_String& text)
   const double value = param.CurrentValue();
   switch (param.GetKind())
   {
-    case IParam::kTypeBool: text.Set(value >= 0.5 ? "true" : "false"); break;
-    case IParam::kTypeInt:
-    case IParam::kTypeEnum: text.SetFormatted(VERSION_STR_LEN, "%d", static_cast<int>(value)); break;
-    default: text.SetFormatted(BUILD_INFO_LEN, "%.6f", value); break;
+  case IParam::kTypeBool:
+    text.Set(value >= 0.5 ? "true" : "false");
+    break;
+  case IParam::kTypeInt:
+  case IParam::kTypeEnum:
+    text.SetFormatted(VERSION_STR_LEN, "%d", static_cast<int>(value));
+    break;
+  default:
+    text.SetFormatted(BUILD_INFO_LEN, "%.6f", value);
+    break;
   }
 }
 
@@ -367,10 +366,12 @@ void IPluginBase::DumpMakePresetSrc(const char* path) const
     return;
   std::fprintf(file.get(), "MakePreset(\"%s\"", GetPresetName(mCurrentPresetIdx));
   WDL_String value;
-  ForEachParam([&](int, const IParam& param) {
-    ParamValueText(param, value);
-    std::fprintf(file.get(), ", %s", value.Get());
-  });
+  ForEachParam(
+      [&](int, const IParam& param)
+      {
+        ParamValueText(param, value);
+        std::fprintf(file.get(), ", %s", value.Get());
+      });
   std::fprintf(file.get(), ");\n");
 }
 
@@ -381,12 +382,16 @@ void IPluginBase::DumpMakePresetFromNamedParamsSrc(const char* path, const char*
   File file = OpenForAppending(path);
   if (!file)
     return;
-  std::fprintf(file.get(), "  MakePresetFromNamedParams(\"%s\", %d", GetPresetName(mCurrentPresetIdx), ParamCount());
+  std::fprintf(file.get(), "  MakePresetFromNamedParams(\"%s\", %d", GetPresetName(mCurrentPresetIdx),
+               ParamCount());
   WDL_String value;
-  ForEachParam([&](int idx, const IParam& param) {
-    ParamValueText(param, value);
-    std::fprintf(file.get(), ",\n    %s, %s", paramEnumNames[idx] ? paramEnumNames[idx] : "", value.Get());
-  });
+  ForEachParam(
+      [&](int idx, const IParam& param)
+      {
+        ParamValueText(param, value);
+        std::fprintf(file.get(), ",\n    %s, %s", paramEnumNames[idx] ? paramEnumNames[idx] : "",
+                     value.Get());
+      });
   std::fprintf(file.get(), ");\n");
 }
 
@@ -412,11 +417,14 @@ void IPluginBase::InitParamRange(int startIdx, int endIdx, int countStart, const
                                  IParam::EParamUnit unit, const IParam::ValueFormatter& displayFunc)
 {
   WDL_String name;
-  ForParamInRange(startIdx, endIdx, [&](int idx, IParam& param) {
-    name.SetFormatted(MAX_PARAM_NAME_LEN, nameFormat ? nameFormat : "", countStart + idx - startIdx);
-    param.InitDouble(name.Get(), defaultValue, minValue, maxValue, step, label, flags, group, shape, unit,
-                     displayFunc);
-  });
+  ForParamInRange(startIdx, endIdx,
+                  [&](int idx, IParam& param)
+                  {
+                    name.SetFormatted(MAX_PARAM_NAME_LEN, nameFormat ? nameFormat : "",
+                                      countStart + idx - startIdx);
+                    param.InitDouble(name.Get(), defaultValue, minValue, maxValue, step, label, flags, group,
+                                     shape, unit, displayFunc);
+                  });
 }
 
 void IPluginBase::CloneParamRange(int cloneStartIdx, int cloneEndIdx, int startIdx, const char* searchText,
@@ -452,10 +460,12 @@ void IPluginBase::CopyParamValues(const char* inGroup, const char* outGroup)
   std::vector<const IParam*> sources;
   ForParamInGroup(inGroup, [&](int, IParam& param) { sources.push_back(&param); });
   size_t next = 0;
-  ForParamInGroup(outGroup, [&](int, IParam& param) {
-    if (next < sources.size())
-      param.StoreValue(sources[next++]->CurrentValue());
-  });
+  ForParamInGroup(outGroup,
+                  [&](int, IParam& param)
+                  {
+                    if (next < sources.size())
+                      param.StoreValue(sources[next++]->CurrentValue());
+                  });
 }
 
 void IPluginBase::ForEachParam(const std::function<void(int, const IParam&)>& func) const

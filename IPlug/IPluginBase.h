@@ -83,7 +83,10 @@ public:
   virtual void InformHostOfParameterDetailsChange() {}
   virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
   /** Returns the position after the state, or −1. */
-  virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
+  virtual int UnserializeState(const IByteChunk& chunk, int startPos)
+  {
+    return UnserializeParams(chunk, startPos);
+  }
   virtual bool SerializeVST3CtrlrState(IByteChunk& /*chunk*/) const { return true; }
   virtual int UnserializeVST3CtrlrState(const IByteChunk& /*chunk*/, int startPos) { return startPos; }
   virtual void InformHostOfPresetChange() {}

@@ -14,8 +14,8 @@ public:
   Timer_impl(ITimerFunction func, uint32_t intervalMs) : mFunction(std::move(func))
   {
     CFRunLoopTimerContext context = {0, this, nullptr, nullptr, nullptr};
-    mOSTimer = CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent(), intervalMs / 1000.,
-                                    0, 0, TimerProc, &context);
+    mOSTimer = CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent(), intervalMs / 1000., 0, 0,
+                                    TimerProc, &context);
     if (mOSTimer)
       CFRunLoopAddTimer(CFRunLoopGetMain(), mOSTimer, kCFRunLoopCommonModes);
   }

@@ -55,7 +55,7 @@ TEST(IPlugAPIBase, HostChangesReachTheEditorOnTheNextTick)
   p.ParamAt(0)->InitDouble("Linear", 0., 0., 10., 0.1);
   p.SendParameterValueFromAPI(0, 0.5, true);
   p.SendParameterValueFromAPI(1, 12., false);
-  p.SendParameterValueFromAPI(7, 1., false); // no such parameter: ignored
+  p.SendParameterValueFromAPI(7, 1., false);   // no such parameter: ignored
   EXPECT_EQ(p.ParamAt(0)->CurrentValue(), 0.); // the wrapper sets the parameter, not this path
   ManualTimer timer;
   p.OnTimer(timer);

@@ -57,8 +57,8 @@ TEST(IEditorDelegate, ResetNotifiesEveryParameterInOrder)
 {
   RecordingDelegate d(2);
   d.OnParamReset(EParamSource::kPresetRecall);
-  EXPECT_EQ(d.mCalls, (Calls{"OnParamChange(0)", "OnParamChangeUI(0,2)", "OnParamChange(1)",
-                             "OnParamChangeUI(1,2)"}));
+  EXPECT_EQ(d.mCalls,
+            (Calls{"OnParamChange(0)", "OnParamChangeUI(0,2)", "OnParamChange(1)", "OnParamChangeUI(1,2)"}));
 }
 
 TEST(IEditorDelegate, RoutesMessagesToTheirHooks)

@@ -40,9 +40,9 @@ TEST(IParam, PowerCurveDisplayTypes)
   {
     double power;
     IParam::DisplayCurve curve;
-  } cases[] = {{3., IParam::kDisplayCubeRoot}, {2.5, IParam::kDisplaySquareRoot},
+  } cases[] = {{3., IParam::kDisplayCubeRoot},    {2.5, IParam::kDisplaySquareRoot},
                {1.6, IParam::kDisplaySquareRoot}, {1., IParam::kDisplayLinear},
-               {0.6, IParam::kDisplaySquared}, {0.3, IParam::kDisplayCubed}};
+               {0.6, IParam::kDisplaySquared},    {0.3, IParam::kDisplayCubed}};
   for (const auto& c : cases)
     EXPECT_EQ(IParam::ShapePowCurve(c.power).GetDisplayType(), c.curve) << c.power;
 }
@@ -79,11 +79,11 @@ TEST(IParam, NumericDisplayFormats)
     double value;
     const char* text;
   } cases[] = {
-    {gain, -0.0, "0.00"},     {gain, -0.001, "0.00"},    {gain, 1.234, "1.23"},
-    {gain, -1.5, "-1.50"},    {signedParam, 1.5, "+1.5"}, {signedParam, 0., "0.0"},
-    {signedParam, -0.0, "0.0"}, {signedParam, 0.01, "0.0"}, {signedParam, -1.5, "-1.5"},
-    {whole, 2.5, "3"},        {whole, -2.5, "-3"},       {whole, -0.4, "0"},
-    {negated, 3., "-3"},      {negated, 0., "0"},
+      {gain, -0.0, "0.00"},       {gain, -0.001, "0.00"},     {gain, 1.234, "1.23"},
+      {gain, -1.5, "-1.50"},      {signedParam, 1.5, "+1.5"}, {signedParam, 0., "0.0"},
+      {signedParam, -0.0, "0.0"}, {signedParam, 0.01, "0.0"}, {signedParam, -1.5, "-1.5"},
+      {whole, 2.5, "3"},          {whole, -2.5, "-3"},        {whole, -0.4, "0"},
+      {negated, 3., "-3"},        {negated, 0., "0"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Display(c.param, c.value), c.text) << c.value;

@@ -131,18 +131,28 @@ TEST(IPluginBase, HostTableOrder)
   {
     int host;
     const char* name;
-  } table[] = {{1, "reaper"},      {2, "protools"},    {3, "cubase"},     {4, "nuendo"},
-               {5, "cakewalk"},    {6, "vegas"},       {7, "fruity"},     {8, "samplitude"},
-               {9, "live"},        {10, "tracktion"},  {11, "ntracks"},   {12, "melodyne"},
-               {13, "vstmanlib"},  {14, "aulab"},      {15, "forte"},     {16, "chainer"},
-               {17, "audition"},   {18, "orion"},      {19, "bias"},      {20, "sawstudio"},
-               {21, "logic"},      {22, "garageband"}, {23, "digital"},   {25, "audiomulch"},
-               {26, "presonus"},   {27, "vst3plugintesthost"},            {28, "ardour"},
-               {29, "renoise"},    {30, "openmpt"},    {32, "wavelab elements"},
-               {31, "wavelab"},    {33, "twistedwave"}, {34, "bitwig studio"},
-               {36, "reason"},     {37, "gwvst"},      {38, "waveform"},  {39, "audacity"},
-               {40, "acoustica"},  {41, "plugindoctor"}, {42, "izotope rx"}, {43, "savihost"},
-               {44, "blue cat's vst host"},            {24, "standalone"}, {35, "www"}};
+  } table[] = {{1, "reaper"},         {2, "protools"},
+               {3, "cubase"},         {4, "nuendo"},
+               {5, "cakewalk"},       {6, "vegas"},
+               {7, "fruity"},         {8, "samplitude"},
+               {9, "live"},           {10, "tracktion"},
+               {11, "ntracks"},       {12, "melodyne"},
+               {13, "vstmanlib"},     {14, "aulab"},
+               {15, "forte"},         {16, "chainer"},
+               {17, "audition"},      {18, "orion"},
+               {19, "bias"},          {20, "sawstudio"},
+               {21, "logic"},         {22, "garageband"},
+               {23, "digital"},       {25, "audiomulch"},
+               {26, "presonus"},      {27, "vst3plugintesthost"},
+               {28, "ardour"},        {29, "renoise"},
+               {30, "openmpt"},       {32, "wavelab elements"},
+               {31, "wavelab"},       {33, "twistedwave"},
+               {34, "bitwig studio"}, {36, "reason"},
+               {37, "gwvst"},         {38, "waveform"},
+               {39, "audacity"},      {40, "acoustica"},
+               {41, "plugindoctor"},  {42, "izotope rx"},
+               {43, "savihost"},      {44, "blue cat's vst host"},
+               {24, "standalone"},    {35, "www"}};
   for (const auto& entry : table)
     EXPECT_EQ(LookUpHost(entry.name), entry.host) << entry.name;
 
@@ -150,9 +160,8 @@ TEST(IPluginBase, HostTableOrder)
   {
     const char* name;
     int host;
-  } names[] = {{"Logic Pro", 21},        {"Live 11", 9},       {"WaveLab Elements 11", 32},
-               {"WaveLab Pro", 31},      {"Mystery DAW", 0},   {"", 0},
-               {"Blue Cat's VST Host", 44}};
+  } names[] = {{"Logic Pro", 21},  {"Live 11", 9}, {"WaveLab Elements 11", 32}, {"WaveLab Pro", 31},
+               {"Mystery DAW", 0}, {"", 0},        {"Blue Cat's VST Host", 44}};
   for (const auto& n : names)
   {
     TestPlugin p;
@@ -198,8 +207,8 @@ TEST(IPluginBase, TruncatedAndOutOfRangeChunks)
   EXPECT_EQ(p.ParamAt(0)->CurrentValue(), 5.);
   EXPECT_EQ(p.ParamAt(1)->CurrentValue(), 0.); // the missing value is a constrained 0
   // Still a whole-state notification, as a recall.
-  EXPECT_EQ(p.mCalls, (Calls{"OnParamChange(0)", "OnParamChangeUI(0,2)", "OnParamChange(1)",
-                             "OnParamChangeUI(1,2)"}));
+  EXPECT_EQ(p.mCalls,
+            (Calls{"OnParamChange(0)", "OnParamChangeUI(0,2)", "OnParamChange(1)", "OnParamChangeUI(1,2)"}));
 
   EXPECT_EQ(p.UnserializeState(Doubles({100., 12.3456}), 0), 16);
   EXPECT_EQ(p.ParamAt(0)->CurrentValue(), 8.);

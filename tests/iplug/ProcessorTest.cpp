@@ -23,7 +23,7 @@ class TestProcessor : public IPlugProcessor
 {
 public:
   explicit TestProcessor(const char* channelIO, bool useDefaultBlock = false)
-  : IPlugProcessor(MakeConfig(channelIO), kAPIAU), mUseDefaultBlock(useDefaultBlock)
+      : IPlugProcessor(MakeConfig(channelIO), kAPIAU), mUseDefaultBlock(useDefaultBlock)
   {
   }
 
@@ -54,16 +54,16 @@ TEST(IPlugProcessor, ParsesChannelIOStrings)
     const char* text;
     int nConfigs, maxIn, maxOut, maxInBuses, maxOutBuses;
   } cases[] = {
-    {"1-1 2-2", 2, 2, 2, 1, 1}, {"0-2", 1, 0, 2, 0, 1},     {"2.2-2", 1, 4, 2, 2, 1},
-    {"*-*", 1, 0, 0, 1, 1},     {"  1-1   2-2 ", 2, 2, 2, 1, 1}, {"junk 1-x", 1, 1, 0, 1, 0},
-    {"", 0, 0, 0, 0, 0},        {"1-2-3", 1, 1, 2, 1, 1},
+      {"1-1 2-2", 2, 2, 2, 1, 1}, {"0-2", 1, 0, 2, 0, 1},          {"2.2-2", 1, 4, 2, 2, 1},
+      {"*-*", 1, 0, 0, 1, 1},     {"  1-1   2-2 ", 2, 2, 2, 1, 1}, {"junk 1-x", 1, 1, 0, 1, 0},
+      {"", 0, 0, 0, 0, 0},        {"1-2-3", 1, 1, 2, 1, 1},
   };
   for (const auto& c : cases)
   {
     WDL_PtrList<IOConfig> configs;
     int in = -1, out = -1, inBuses = -1, outBuses = -1;
     EXPECT_EQ(IPlugProcessor::ParseChannelIOStr(c.text, configs, in, out, inBuses, outBuses), c.nConfigs)
-      << c.text;
+        << c.text;
     EXPECT_EQ(configs.GetSize(), c.nConfigs);
     EXPECT_EQ(in, c.maxIn) << c.text;
     EXPECT_EQ(out, c.maxOut) << c.text;
@@ -113,8 +113,8 @@ TEST(IPlugProcessor, NamesTypesAndTempo)
     ERoute direction;
     int bus, nBuses;
     const char* name;
-  } names[] = {{kInput, 0, 2, "Main"},    {kInput, 1, 2, "Aux"},        {kInput, 0, 1, "Input"},
-               {kInput, 2, 3, "Input 2"}, {kOutput, 0, 1, "Output"},    {kOutput, 0, 3, "Output 0"}};
+  } names[] = {{kInput, 0, 2, "Main"},    {kInput, 1, 2, "Aux"},     {kInput, 0, 1, "Input"},
+               {kInput, 2, 3, "Input 2"}, {kOutput, 0, 1, "Output"}, {kOutput, 0, 3, "Output 0"}};
   for (const auto& n : names)
   {
     WDL_String name;
@@ -141,8 +141,11 @@ TEST(IPlugProcessor, NamesTypesAndTempo)
     int type;
     bool midiIn;
     uint32_t code;
-  } types[] = {{0, false, FourCC("aufx")}, {0, true, FourCC("aumf")}, {1, false, FourCC("aumu")},
-               {2, false, FourCC("aumi")}, {7, false, FourCC("aufx")}};
+  } types[] = {{0, false, FourCC("aufx")},
+               {0, true, FourCC("aumf")},
+               {1, false, FourCC("aumu")},
+               {2, false, FourCC("aumi")},
+               {7, false, FourCC("aufx")}};
   for (const auto& t : types)
   {
     const Config config = MakeConfig("1-1", t.type, t.midiIn);

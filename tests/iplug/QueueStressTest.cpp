@@ -15,11 +15,13 @@ TEST(IPlugQueue, OneProducerOneConsumerLoseNothing)
   constexpr int N_ITEMS = 1000000;
   IPlugQueue<ParamTuple> queue(PARAM_TRANSFER_SIZE);
 
-  std::thread producer([&queue] {
-    for (int i = 0; i < N_ITEMS; ++i)
-      while (!queue.TryPush({i, i * 0.5}))
-        std::this_thread::yield();
-  });
+  std::thread producer(
+      [&queue]
+      {
+        for (int i = 0; i < N_ITEMS; ++i)
+          while (!queue.TryPush({i, i * 0.5}))
+            std::this_thread::yield();
+      });
 
   int received = 0;
   int outOfOrder = 0;

@@ -99,25 +99,25 @@ void operator delete[](void* p, size_t, std::align_val_t) noexcept
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 extern "C"
 {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
+  void* __libc_malloc(size_t);
+  void* __libc_calloc(size_t, size_t);
+  void* __libc_realloc(void*, size_t);
 
-void* malloc(size_t size)
-{
-  Count();
-  return __libc_malloc(size);
-}
-void* calloc(size_t n, size_t size)
-{
-  Count();
-  return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t size)
-{
-  Count();
-  return __libc_realloc(p, size);
-}
+  void* malloc(size_t size)
+  {
+    Count();
+    return __libc_malloc(size);
+  }
+  void* calloc(size_t n, size_t size)
+  {
+    Count();
+    return __libc_calloc(n, size);
+  }
+  void* realloc(void* p, size_t size)
+  {
+    Count();
+    return __libc_realloc(p, size);
+  }
 }
 #endif
 

@@ -35,7 +35,7 @@ public:
   // Unless told otherwise, two parameters shaped like the effect's: a gain 0..8 dB and a drive
   // 0..48 dB on a power curve.
   explicit TestPlugin(const iplug::Config& config = MakeConfig(), bool initParams = true)
-  : IPlugAPIBase(config, iplug::kAPIAU)
+      : IPlugAPIBase(config, iplug::kAPIAU)
   {
     if (!initParams)
       return;
@@ -71,8 +71,7 @@ public:
   void OnIdle() override { Log("OnIdle"); }
   bool EditorResize(int, int) override { return mAcceptResize; }
 
-  template <class... Args>
-  void Log(const char* name, Args... args)
+  template <class... Args> void Log(const char* name, Args... args)
   {
     std::string entry = name;
     if constexpr (sizeof...(args) > 0)

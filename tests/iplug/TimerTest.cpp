@@ -13,8 +13,7 @@ using namespace iplug;
 namespace
 {
 // Runs the main run loop (this is the main thread) until `done` or a generous time limit.
-template <class Pred>
-bool PumpUntil(Pred done)
+template <class Pred> bool PumpUntil(Pred done)
 {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!done())
@@ -50,10 +49,12 @@ TEST(Timer, DeliversHostChangesOnTheMainLoopAtTheNextTick)
   p.CreateTimer();
   ASSERT_TRUE(PumpUntil([&] { return Ticks(p) >= 1; }));
 
-  std::thread host([&p] {
-    p.SendParameterValueFromAPI(1, 12., false);
-    p.SendParameterValueFromAPI(0, 0.5, true);
-  });
+  std::thread host(
+      [&p]
+      {
+        p.SendParameterValueFromAPI(1, 12., false);
+        p.SendParameterValueFromAPI(0, 0.5, true);
+      });
   host.join();
   const size_t mark = p.mCalls.size();
   ASSERT_TRUE(PumpUntil([&] { return Ticks(p, mark) >= 1; }));
@@ -99,11 +100,12 @@ TEST(Timer, StoppedTimersNeverFireAgain)
   // A timer may stop itself from its own callback.
   int calls = 0;
   std::unique_ptr<Timer> self = Timer::Create(
-    [&calls](Timer& t) {
-      ++calls;
-      t.Stop();
-    },
-    IDLE_TIMER_RATE);
+      [&calls](Timer& t)
+      {
+        ++calls;
+        t.Stop();
+      },
+      IDLE_TIMER_RATE);
   ASSERT_NE(self, nullptr);
   CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
   EXPECT_EQ(calls, 1);
