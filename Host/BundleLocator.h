@@ -1,0 +1,31 @@
+#pragma once
+
+#include <AudioToolbox/AudioToolbox.h>
+
+#include <optional>
+#include <string>
+
+namespace host
+{
+
+/** Finds the effect's component through the platform's bundle discovery.
+ *
+ *  The discovery scans the folders of AUDIO_UNIT_PATH, then its default folder. Without an explicit
+ *  bundle the build tree's bundle folder (compiled in) is appended to AUDIO_UNIT_PATH, so a freshly
+ *  built tree works without setup while the variable still takes precedence. With an explicit bundle
+ *  its own folder is searched first, for the component that bundle announces.
+ *  main thread; must run before anything else in the process searches for components. */
+class BundleLocator
+{
+public:
+  /** The component, or a HostError naming where it looked. */
+  static AudioComponent Find(const std::optional<std::string>& bundlePath);
+
+private:
+  static AudioComponent FindDefault();
+  static AudioComponent FindInBundle(const std::string& bundlePath);
+  static AudioComponentDescription ReadBundleDescription(const std::string& bundlePath);
+  static void PrependSearchFolder(const std::string& folder);
+};
+
+} // namespace host

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace host
+{
+
+/** The command's name as messages start with it. */
+inline constexpr const char* COMMAND_NAME = "harrowbinder-host";
+
+/** Prints "harrowbinder-host: warning: <message>" on stderr. */
+void Warn(const std::string& message);
+
+/** A number as people write it: "24", "2.5", "0.001". */
+std::string FormatNumber(double value);
+
+/** A level in dB relative to full scale: "-6.0 dBFS", "-inf dBFS" for silence. */
+std::string FormatLevel(double amplitude);
+
+} // namespace host

@@ -1,0 +1,79 @@
+#include "PresetFile.h"
+
+#include "HostError.h"
+#include "PendingFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <vector>
+
+namespace host
+{
+
+namespace
+{
+
+std::vector<UInt8> ReadBytes(const std::string& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+    throw HostError("cannot read " + path + ": " + std::strerror(errno));
+  std::vector<UInt8> bytes;
+  char buffer[4096];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+  {
+    bytes.insert(bytes.end(), buffer, buffer + file.gcount());
+    if (static_cast<long>(bytes.size()) > PresetFile::MAX_BYTES)
+      throw HostError("corrupt preset file " + path + ": larger than any preset");
+  }
+  if (file.bad())
+    throw HostError("cannot read " + path + ": " + std::strerror(errno));
+  return bytes;
+}
+
+void WriteAll(int descriptor, const UInt8* bytes, size_t size, const std::string& path)
+{
+  while (size > 0)
+  {
+    const ssize_t written = write(descriptor, bytes, size);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      throw HostError("cannot write " + path + ": " + std::strerror(errno));
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+} // namespace
+
+CFRef<CFDictionaryRef> PresetFile::Read(const std::string& path)
+{
+  const std::vector<UInt8> bytes = ReadBytes(path);
+  const CFRef<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size())));
+  CFRef<CFErrorRef> error;
+  CFRef<CFPropertyListRef> list(
+    CFPropertyListCreateWithData(kCFAllocatorDefault, data.Get(), kCFPropertyListImmutable, nullptr, error.Receive()));
+  if (!list)
+    throw HostError("corrupt preset file " + path + ": not an XML property list");
+  if (CFGetTypeID(list.Get()) != CFDictionaryGetTypeID())
+    throw HostError("corrupt preset file " + path + ": it holds no preset dictionary");
+  return CFRef<CFDictionaryRef>(static_cast<CFDictionaryRef>(list.Release()));
+}
+
+void PresetFile::Write(const std::string& path, CFPropertyListRef state)
+{
+  CFRef<CFErrorRef> error;
+  const CFRef<CFDataRef> data(
+    CFPropertyListCreateData(kCFAllocatorDefault, state, kCFPropertyListXMLFormat_v1_0, 0, error.Receive()));
+  if (!data)
+    throw HostError("the unit's state cannot be written as a property list");
+  PendingFile file(path);
+  WriteAll(file.GetDescriptor(), CFDataGetBytePtr(data.Get()), static_cast<size_t>(CFDataGetLength(data.Get())), path);
+  file.Commit();
+}
+
+} // namespace host

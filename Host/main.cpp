@@ -1,0 +1,50 @@
+// harrowbinder-host: renders audio files through the effect's Audio Unit bundle, describes the unit,
+// writes and reads its presets, and runs the demo.
+
+#include "CommandLine.h"
+#include "HostError.h"
+#include "InfoCommand.h"
+#include "Messages.h"
+#include "PresetCommand.h"
+#include "RenderCommand.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace
+{
+
+int RunCommand(const host::CommandLine& line)
+{
+  using host::ECommand;
+  switch (line.mCommand)
+  {
+    case ECommand::kHelp: std::fputs(host::CommandLine::Usage().c_str(), stdout); return 0;
+    case ECommand::kRender: return host::RenderCommand::Run(line);
+    case ECommand::kInfo: return host::InfoCommand::Run(line);
+    case ECommand::kPresetSave: return host::PresetCommand::RunSave(line);
+    case ECommand::kPresetShow: return host::PresetCommand::RunShow(line);
+    case ECommand::kDemo: return host::HostError::USAGE;
+  }
+  return host::HostError::USAGE;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  try
+  {
+    return RunCommand(host::CommandLine::Parse(argc, argv));
+  }
+  catch (const host::HostError& error)
+  {
+    std::fprintf(stderr, "%s: %s\n", host::COMMAND_NAME, error.what());
+    return error.GetStatus();
+  }
+  catch (const std::exception& error)
+  {
+    std::fprintf(stderr, "%s: unexpected failure: %s\n", host::COMMAND_NAME, error.what());
+    return host::HostError::FAILURE;
+  }
+}
