@@ -130,7 +130,8 @@ class BundleRegistry
 public:
   // The bundle at a real folder path, created on first use; null when the folder is not a bundle.
   __CFBundle* Open(const std::string& path, bool tolerateBadInfo);
-  __CFBundle* FindByIdentifier(CFStringRef identifier);
+  // loadedOnly: only bundles whose executable CFBundleLoadExecutable loaded.
+  __CFBundle* FindByIdentifier(CFStringRef identifier, bool loadedOnly);
 
 private:
   __CFBundle* FindByPathLocked(const std::string& path);
@@ -171,12 +172,17 @@ __CFBundle* BundleRegistry::Open(const std::string& path, bool tolerateBadInfo)
   return bundle;
 }
 
-__CFBundle* BundleRegistry::FindByIdentifier(CFStringRef identifier)
+__CFBundle* BundleRegistry::FindByIdentifier(CFStringRef identifier, bool loadedOnly)
 {
   std::lock_guard lock(mMutex);
   for (__CFBundle* bundle : mBundles)
-    if (CFEqual(bundle->Identifier(), identifier))
+  {
+    if (!CFEqual(bundle->Identifier(), identifier))
+      continue;
+    std::lock_guard loadLock(bundle->mLoadMutex);
+    if (!loadedOnly || bundle->mHandle)
       return bundle;
+  }
   return nullptr;
 }
 
@@ -233,12 +239,17 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID)
   if (!cf::As<__CFString>(bundleID))
     return nullptr;
   CFBundleGetMainBundle();
-  if (__CFBundle* bundle = Registry().FindByIdentifier(bundleID))
+  // Loaded code first: a stale copy of a bundle elsewhere must not shadow the one that runs.
+  if (__CFBundle* bundle = Registry().FindByIdentifier(bundleID, true))
     return bundle;
   // A binary loaded by other means (dlopen by path) still belongs to its bundle.
   for (const std::string& folder : LoadedBundleFolders())
-    Registry().Open(folder, false);
-  return Registry().FindByIdentifier(bundleID);
+  {
+    __CFBundle* bundle = Registry().Open(folder, false);
+    if (bundle && CFEqual(bundle->Identifier(), bundleID))
+      return bundle;
+  }
+  return Registry().FindByIdentifier(bundleID, false);
 }
 
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL)
