@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -57,6 +58,26 @@ TEST(CFObjects, RetainAndReleaseBalanceAndFree)
   CFRelease(string); // freed: the address sanitizer reports a leak or a second free
   CFRetain(nullptr);
   CFRelease(nullptr);
+}
+
+TEST(CFObjects, RetainCountsStayExactAcrossThreads)
+{
+  CFStringRef shared = MakeString("shared");
+  auto churn = [shared]
+  {
+    for (int i = 0; i < 20000; ++i)
+    {
+      CFRetain(shared);
+      CFRelease(shared);
+    }
+  };
+  std::thread a(churn);
+  std::thread b(churn);
+  churn();
+  a.join();
+  b.join();
+  EXPECT_EQ(CFGetRetainCount(shared), 1);
+  CFRelease(shared);
 }
 
 TEST(CFObjects, ConstantsAreImmortalAndUnique)

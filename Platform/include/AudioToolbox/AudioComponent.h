@@ -61,7 +61,10 @@ CF_EXPORT OSStatus AudioComponentGetDescription(AudioComponent inComponent,
                                                 AudioComponentDescription* outDesc);
 CF_EXPORT OSStatus AudioComponentGetVersion(AudioComponent inComponent, UInt32* outVersion);
 
-// Loads the component's binary if needed, calls its factory, then the interface's Open.
+// Loads the component's binary if needed, calls its factory, then the interface's Open. Errors:
+// kAudioUnitErr_InvalidFile when the binary or its factory function cannot be loaded,
+// kAudioUnitErr_FailedInitialization when the factory returns NULL, and Open's own status when it
+// fails (Close is then called, so the component frees its interface).
 CF_EXPORT OSStatus AudioComponentInstanceNew(AudioComponent inComponent, AudioComponentInstance* outInstance);
 // Calls the interface's Close and frees the instance.
 CF_EXPORT OSStatus AudioComponentInstanceDispose(AudioComponentInstance inInstance);
