@@ -33,7 +33,8 @@ typedef struct AudioUnitEvent
 typedef struct AUListenerBase* AUParameterListenerRef;
 typedef AUParameterListenerRef AUEventListenerRef;
 
-// inParameterValue is the parameter's value read when the event is delivered (0 for gestures).
+// inEventHostTime is when the event was posted (monotonic clock, nanoseconds); inParameterValue is the
+// parameter's value read when the event is delivered (0 for gestures).
 typedef void (*AUEventListenerProc)(void* inUserData, void* inObject, const AudioUnitEvent* inEvent,
                                     UInt64 inEventHostTime, AudioUnitParameterValue inParameterValue);
 

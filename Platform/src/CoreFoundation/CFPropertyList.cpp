@@ -28,6 +28,13 @@ namespace
 
 constexpr int MAX_DEPTH = 128; // deeper nesting is refused rather than risking the stack
 
+// libxml2 must be initialised once before threads use it.
+void InitialiseLibxml()
+{
+  static const bool initialised = (xmlInitParser(), true);
+  (void)initialised;
+}
+
 const char* Chars(const xmlChar* text)
 {
   return reinterpret_cast<const char*>(text);
@@ -463,6 +470,7 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef allocator, CFPropertyListRef p
     cf::SetError(error, kCFPropertyListWriteStreamError, "only XML property lists can be written");
     return nullptr;
   }
+  InitialiseLibxml();
   PlistWriter writer;
   std::string document;
   if (!writer.Write(propertyList, document))
@@ -491,6 +499,7 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, C
     cf::SetError(error, kCFPropertyListReadUnknownVersionError, "binary property lists are not supported");
     return nullptr;
   }
+  InitialiseLibxml();
   // No network, no external entities or DTDs, and no messages on stderr; libxml2's limits on entity
   // expansion stay in force.
   xmlDocPtr document = xmlReadMemory(bytes, static_cast<int>(length), nullptr, nullptr,
