@@ -1,0 +1,317 @@
+#pragma once
+
+#include <cmath>
+#include <concepts>
+#include <functional>
+#include <new>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "WDL_PtrList.h"
+#include "WDL_TypedBuf.h"
+#include "hiir/Downsampler2xFPU.h"
+#include "hiir/Upsampler2xFPU.h"
+
+/** Oversampling factor F; the rate is 2^F. */
+enum EFactor : int
+{
+  kFactorNone = 0,
+  kFactor2x = 1,
+  kFactor4x = 2,
+  kFactor8x = 3,
+  kFactor16x = 4,
+};
+
+/** Runs a per-sample function at 2, 4, 8 or 16 times the rate of its input: a cascade of half-band
+ *  interpolators (one per doubling) before the function and the matching decimators after it. The
+ *  filters are IIR, not linear-phase: the cascade adds a small frequency-dependent delay.
+ *  Used by one thread at a time. */
+template <typename T> class OverSampler
+{
+public:
+  static constexpr int MAX_STAGES = 4;
+  static constexpr int DEFAULT_BLOCK_LENGTH = 512;
+
+  /** Input and output counts below 1 are taken as 1: `Process` always works on channel 0.
+   *  Not on the audio thread. */
+  OverSampler(EFactor factor, bool sizeForBlocks, int inputCount, int outputCount)
+      : mBlockProcessing(sizeForBlocks), mNInChannels(inputCount > 1 ? inputCount : 1),
+        mNOutChannels(outputCount > 1 ? outputCount : 1)
+  {
+    ForEachStage([this](auto stage) { CreateFilters<stage>(); });
+    SetFactor(factor);
+    if (!Reset(DEFAULT_BLOCK_LENGTH))
+      throw std::bad_alloc();
+  }
+
+  ~OverSampler()
+  {
+    ForEachStage(
+        [this](auto stage)
+        {
+          std::get<stage - 1>(mUpsamplers).Empty(true);
+          std::get<stage - 1>(mDownsamplers).Empty(true);
+        });
+  }
+
+  OverSampler(const OverSampler&) = delete;
+  OverSampler& operator=(const OverSampler&) = delete;
+
+  EFactor GetFactor() const noexcept { return static_cast<EFactor>(mFactor); }
+  int GetRate() const noexcept { return mRate; }
+
+  /** A new factor clears the filters; the same factor again keeps them. Not on the audio thread. */
+  void SetFactor(EFactor factor)
+  {
+    if (factor == mFactor)
+      return;
+    mFactor = factor;
+    mRate = (factor >= kFactorNone && factor < 31) ? 1 << factor : 1;
+    Reset(DEFAULT_BLOCK_LENGTH);
+  }
+
+  /** Sizes the stage buffers for blocks of `blockLength` samples (one sample without block
+   *  processing) and clears every filter. Returns false and changes nothing when the length is
+   *  below 1 or the memory cannot be had. Not on the audio thread. */
+  bool Reset(int blockLength)
+  {
+    if (blockLength < 1 || !SizeBuffers(mBlockProcessing ? blockLength : 1))
+      return false;
+    for (int channel = 0; channel < mNInChannels || channel < mNOutChannels; ++channel)
+      ClearFilters(channel);
+    return true;
+  }
+
+  /** Takes one sample of channel 0 through the cascade; `step` runs once per oversampled sample, in
+   *  time order. An empty `step` throws std::bad_function_call.
+   *  audio thread: no allocation (a small function object lives inside std::function), no lock */
+  T Process(T sample, std::function<T(T)> step) { return ProcessOne(sample, step); }
+
+  /** The same with the function object called directly, so that it can be inlined.
+   *  audio thread: no allocation, no lock */
+  template <std::invocable<T> Step>
+  T Process(T sample, Step&& step) noexcept(std::is_nothrow_invocable_v<Step&, T>)
+  {
+    return ProcessOne(sample, step);
+  }
+
+  /** Takes `samples[0]` through `a` and `samples[1]` through `b` (two oversamplers of the same rate)
+   *  in lockstep, stage by stage, so that the two channels' filter chains overlap in the processor,
+   *  and writes the results back into `samples`. `step(in, out, count)` gets the oversampled
+   *  samples of both, `in[c][0 .. count - 1]` for channel c, and writes its results to
+   *  `out[c][0 .. count - 1]`; `count` is a std::integral_constant. Each channel's result is what
+   *  its own `Process` with the same per-sample function would give. Returns false, processing
+   *  nothing, when the rates differ. audio thread: no allocation, no lock */
+  template <class PairStep>
+  static bool ProcessPair(OverSampler& a, OverSampler& b, T (&samples)[2], PairStep&& step)
+  {
+    if (a.mRate != b.mRate)
+      return false;
+    OverSampler* const lanes[2] = {&a, &b};
+    Run(lanes, samples, step);
+    return true;
+  }
+
+private:
+  static constexpr int STAGE_COEF_COUNTS[MAX_STAGES] = {12, 4, 3, 2};
+
+  template <int K> using Upsampler = hiir::Upsampler2xFPU<STAGE_COEF_COUNTS[K - 1], T>;
+  template <int K> using Downsampler = hiir::Downsampler2xFPU<STAGE_COEF_COUNTS[K - 1], T>;
+
+  static constexpr double STAGE1_COEFS[] = {0.036681502163648017, 0.13654762463195794, 0.27463175937945444,
+                                            0.4231386174365671,   0.5610986978791953,  0.6775400499741618,
+                                            0.769741833863227,    0.8398896248496389,  0.892260818003879,
+                                            0.9315419599631839,   0.9620945483780842,  0.9878163707328959};
+  static constexpr double STAGE2_COEFS[] = {0.04189399199765617, 0.168903482439952, 0.39056077292116603,
+                                            0.7438957482684793};
+  static constexpr double STAGE3_COEFS[] = {0.05574868081130205, 0.24305119574153072, 0.646699131192682};
+  static constexpr double STAGE4_COEFS[] = {0.10717745346023573, 0.5309143535450456};
+
+  /** Stage K doubles the rate from 2^(K-1) to 2^K times the input rate; its interpolators and
+   *  decimators share these coefficients. */
+  template <int K> static constexpr const double (&Coefficients())[STAGE_COEF_COUNTS[K - 1]]
+  {
+    if constexpr (K == 1)
+      return STAGE1_COEFS;
+    else if constexpr (K == 2)
+      return STAGE2_COEFS;
+    else if constexpr (K == 3)
+      return STAGE3_COEFS;
+    else
+      return STAGE4_COEFS;
+  }
+
+  template <class F> static void ForEachStage(F&& f)
+  {
+    [&]<int... I>(std::integer_sequence<int, I...>)
+    {
+      (f(std::integral_constant<int, I + 1>{}), ...);
+    }
+    (std::make_integer_sequence<int, MAX_STAGES>{});
+  }
+
+  template <int K> void CreateFilters()
+  {
+    for (int channel = 0; channel < mNInChannels; ++channel)
+      std::get<K - 1>(mUpsamplers).Add(new Upsampler<K>)->SetCoefficients(Coefficients<K>());
+    for (int channel = 0; channel < mNOutChannels; ++channel)
+      std::get<K - 1>(mDownsamplers).Add(new Downsampler<K>)->SetCoefficients(Coefficients<K>());
+  }
+
+  void ClearFilters(int channel) noexcept
+  {
+    ForEachStage(
+        [this, channel](auto stage)
+        {
+          if (auto* up = std::get<stage - 1>(mUpsamplers).Get(channel))
+            up->ClearBuffers();
+          if (auto* down = std::get<stage - 1>(mDownsamplers).Get(channel))
+            down->ClearBuffers();
+        });
+  }
+
+  /** Stage k's buffers hold frames x 2^k samples per input channel; the pointer lists index each
+   *  channel's slice. On failure every buffer keeps its previous size. */
+  bool SizeBuffers(int frames)
+  {
+    const long long slots = static_cast<long long>(frames) * mNInChannels << MAX_STAGES;
+    if (slots > 0x7fffffff / static_cast<long long>(sizeof(T)))
+      return false;
+    for (int k = 1; k <= MAX_STAGES; ++k)
+      if (!mUpBuffers[k - 1].Resize(mNInChannels * (frames << k)) ||
+          !mDownBuffers[k - 1].Resize(mNInChannels * (frames << k)))
+      {
+        SizeBuffers(mBufferFrames);
+        return false;
+      }
+    mBufferFrames = frames;
+    for (int k = 1; k <= MAX_STAGES; ++k)
+    {
+      mUpChannels[k - 1].Empty();
+      mDownChannels[k - 1].Empty();
+      for (int channel = 0; channel < mNInChannels; ++channel)
+      {
+        mUpChannels[k - 1].Add(mUpBuffers[k - 1].Get() + channel * (frames << k));
+        mDownChannels[k - 1].Add(mDownBuffers[k - 1].Get() + channel * (frames << k));
+      }
+    }
+    return true;
+  }
+
+  template <class Step> T ProcessOne(T sample, Step& step)
+  {
+    OverSampler* const lanes[1] = {this};
+    T samples[1] = {sample};
+    Run(lanes, samples,
+        [&step](const T* const(&in)[1], T* const(&out)[1], auto count)
+        {
+          for (int i = 0; i < count; ++i)
+            out[0][i] = step(in[0][i]);
+        });
+    return samples[0];
+  }
+
+  /** Runs the cascade of the lanes' common rate over one sample per lane, in place. A rate other
+   *  than 2, 4, 8 or 16 runs the step once on the sample itself. */
+  template <int N, class Step> static void Run(OverSampler* const (&lanes)[N], T (&samples)[N], Step&& step)
+  {
+    T inputs[N];
+    const T* in[N];
+    T* out[N];
+    for (int c = 0; c < N; ++c)
+    {
+      inputs[c] = samples[c];
+      in[c] = &inputs[c];
+      out[c] = &samples[c];
+    }
+    switch (lanes[0]->mRate)
+    {
+    case 2:
+      Nest<1, 1>(lanes, in, out, step);
+      break;
+    case 4:
+      Nest<1, 2>(lanes, in, out, step);
+      break;
+    case 8:
+      Nest<1, 3>(lanes, in, out, step);
+      break;
+    case 16:
+      Nest<1, 4>(lanes, in, out, step);
+      break;
+    default:
+      Nest<1, 0>(lanes, in, out, step);
+      return;
+    }
+    for (int c = 0; c < N; ++c)
+      lanes[c]->Recover(inputs[c], samples[c]);
+  }
+
+  /** Interpolates the 2^(K-1) samples of each lane by stage K, runs the stages above it (or the step
+   *  above the top stage), and decimates each lane's result by stage K into its `out`. */
+  template <int K, int STAGES, int N, class Step>
+  static void Nest(OverSampler* const (&lanes)[N], const T* const (&in)[N], T* const (&out)[N], Step& step)
+  {
+    if constexpr (K > STAGES)
+    {
+      step(in, out, std::integral_constant<int, 1 << STAGES>{});
+    }
+    else
+    {
+      T* up[N];
+      T* down[N];
+      for (int c = 0; c < N; ++c)
+      {
+        up[c] = lanes[c]->template Interpolate<K>(in[c]);
+        down[c] = lanes[c]->mDownChannels[K - 1].Get(0);
+      }
+      Nest<K + 1, STAGES>(lanes, up, down, step);
+      for (int c = 0; c < N; ++c)
+        lanes[c]->template Decimate<K>(down[c], out[c]);
+    }
+  }
+
+  /** Stage K's interpolator of channel 0 turns 2^(K-1) samples into the 2^K of its buffer. */
+  template <int K> T* Interpolate(const T* in) noexcept
+  {
+    T* up = mUpChannels[K - 1].Get(0);
+    auto& upsampler = *std::get<K - 1>(mUpsamplers).Get(0);
+    for (int i = 0; i < 1 << (K - 1); ++i)
+      upsampler.ProcessSample(up[2 * i], up[2 * i + 1], in[i]);
+    return up;
+  }
+
+  /** Stage K's decimator of channel 0 turns the 2^K samples of `down` into 2^(K-1). */
+  template <int K> void Decimate(const T* down, T* out) noexcept
+  {
+    auto& downsampler = *std::get<K - 1>(mDownsamplers).Get(0);
+    for (int i = 0; i < 1 << (K - 1); ++i)
+      out[i] = downsampler.ProcessSample(down + 2 * i);
+  }
+
+  /** A non-finite value would stay in the recursive filter states for good, so that one bad sample
+   *  would silence the channel. The input shows when one enters the interpolators, the output when
+   *  one reaches the decimators. */
+  void Recover(T input, T output) noexcept
+  {
+    if (!std::isfinite(input) || !std::isfinite(output)) [[unlikely]]
+      ClearFilters(0);
+  }
+
+  int mFactor = kFactorNone;
+  int mRate = 1;
+  bool mBlockProcessing;
+  int mNInChannels;
+  int mNOutChannels;
+  int mBufferFrames = 0;
+  WDL_TypedBuf<T> mUpBuffers[MAX_STAGES];
+  WDL_TypedBuf<T> mDownBuffers[MAX_STAGES];
+  WDL_PtrList<T> mUpChannels[MAX_STAGES];
+  WDL_PtrList<T> mDownChannels[MAX_STAGES];
+  std::tuple<WDL_PtrList<Upsampler<1>>, WDL_PtrList<Upsampler<2>>, WDL_PtrList<Upsampler<3>>,
+             WDL_PtrList<Upsampler<4>>>
+      mUpsamplers;
+  std::tuple<WDL_PtrList<Downsampler<1>>, WDL_PtrList<Downsampler<2>>, WDL_PtrList<Downsampler<3>>,
+             WDL_PtrList<Downsampler<4>>>
+      mDownsamplers;
+};
