@@ -1,0 +1,259 @@
+#pragma once
+
+#include <atomic>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "Tanh.h"
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+/** One channel's saturation voice: a level-dependent soft clipper with a slow peak envelope (louder
+ *  input is scaled down and driven harder), a half-cycle envelope (compresses each half-wave as it
+ *  grows) and a crossing envelope (lifts each half-wave right after a zero crossing). It runs at the
+ *  oversampled rate, so every constant that is not scaled by the rate ratio acts per oversampled
+ *  sample. Plain data in single precision, no constructor logic, owns nothing.
+ *
+ *  The three targets (`mOutputGain`, `mDriveGain`, `mCrossingAmount`) may be written from any thread
+ *  while the voice runs; write them through `SetOutputGain` and `SetDrive`. Everything else belongs
+ *  to the audio thread. */
+struct MonoProcessor
+{
+  float mOutputGain = 1.f;          ///< target output gain, linear
+  float mDriveGain = 1.f;           ///< target drive (input) gain, linear
+  float mCrossingAmount = 0.f;      ///< depth c of the crossing emphasis, 0 .. 0.5
+  float mLevelGain = 0.5f;          ///< level gain g of the last sample, 0.3 .. 1
+  float mPeakEnv = 0.f;             ///< slow peak envelope of the driven signal
+  float mPeakRelease = 1000.f;      ///< release of mPeakEnv, in oversampled samples
+  float mPeakSmooth = 0.f;          ///< mPeakEnv through a one-pole smoother
+  float mCycleEnv = 0.f;            ///< peak of the current half-cycle of the driven signal
+  float mCycleRelease = 50.f;       ///< release of mCycleEnv, in oversampled samples
+  float mOutputGainSmooth = 0.f;    ///< smoothed mOutputGain
+  float mDriveGainSmooth = 0.f;     ///< smoothed mDriveGain
+  float mCrossingEnv = 0.f;         ///< crossing envelope d, 0 .. 1
+  float mCrossingRelease = 20.f;    ///< decay of mCrossingEnv, in oversampled samples
+  float mPrevShaped = 0.f;          ///< previous shaped sample, for the output sign test
+  float mPrevDriven = 0.f;          ///< previous driven sample, for the input sign test
+  float mLastOutput = 0.f;          ///< last output sample
+  float mOversampledRate = 44100.f; ///< Hz, for reference only
+  float mRateRatio = 1.f;           ///< mOversampledRate / 44100, for reference only
+
+  /** any thread: one relaxed 32-bit store, taken up gradually by the output smoother */
+  void SetOutputGain(float gain) noexcept { Store(mOutputGain, gain); }
+
+  /** any thread: two relaxed 32-bit stores; a sample in between sees a mix of old and new, which
+   *  the drive smoother hides */
+  void SetDrive(float gain, float crossingAmount) noexcept
+  {
+    Store(mDriveGain, gain);
+    Store(mCrossingAmount, crossingAmount);
+  }
+
+  /** One oversampled sample in, one out. Non-finite input passes through to the output of the same
+   *  sample only. audio thread: no allocation, no lock */
+  float Tick(float x) noexcept
+  {
+    const Shaping<float> shaping = StartTick(*this, x);
+    return FinishTick(*this, Tanh(shaping.argument), shaping);
+  }
+
+  /** Ticks two voices side by side over COUNT samples each (the two channels of a stereo stream),
+   *  each result written over its input: the same as `a.Tick` and `b.Tick` on every sample in turn,
+   *  except that the targets are read once per call. The two voices share vector registers; the
+   *  envelopes of all samples are followed first, then the waveshapers, which do not depend on each
+   *  other, then the output stages, so that the long chain of the tanh holds nothing up.
+   *  audio thread: no allocation, no lock */
+  template <int COUNT>
+  static void TickPairs(MonoProcessor& a, MonoProcessor& b, float (&xa)[COUNT], float (&xb)[COUNT]) noexcept
+  {
+    Lanes pair = Lanes::Gather(a, b);
+    Shaping<Float4> shaping[COUNT];
+    for (int i = 0; i < COUNT; ++i)
+      shaping[i] = StartTick(pair, Float4{xa[i], xb[i], xa[i], xb[i]});
+    for (int i = 0; i < COUNT; ++i)
+      shaping[i].argument = TanhLanes(shaping[i].argument);
+    for (int i = 0; i < COUNT; ++i)
+    {
+      const Float4 out = FinishTick(pair, shaping[i].argument, shaping[i]);
+      xa[i] = out[0];
+      xb[i] = out[1];
+    }
+    pair.Scatter(a, b);
+  }
+
+private:
+  using Float4 = TanhFloat4;
+  using Int4 [[gnu::vector_size(16)]] = std::int32_t;
+
+  /** The per-sample state of two voices, voice a in lanes 0 and 2, voice b in lanes 1 and 3, with
+   *  the field names of the voice so that one body of code serves both. */
+  struct Lanes
+  {
+    Float4 mOutputGain, mDriveGain, mCrossingAmount, mLevelGain, mPeakEnv, mPeakRelease, mPeakSmooth,
+        mCycleEnv, mCycleRelease, mOutputGainSmooth, mDriveGainSmooth, mCrossingEnv, mCrossingRelease,
+        mPrevShaped, mPrevDriven, mLastOutput;
+
+    using Field = std::pair<float MonoProcessor::*, Float4 Lanes::*>;
+    static constexpr Field TARGETS[] = {{&MonoProcessor::mOutputGain, &Lanes::mOutputGain},
+                                        {&MonoProcessor::mDriveGain, &Lanes::mDriveGain},
+                                        {&MonoProcessor::mCrossingAmount, &Lanes::mCrossingAmount}};
+    static constexpr Field COEFFICIENTS[] = {{&MonoProcessor::mPeakRelease, &Lanes::mPeakRelease},
+                                             {&MonoProcessor::mCycleRelease, &Lanes::mCycleRelease},
+                                             {&MonoProcessor::mCrossingRelease, &Lanes::mCrossingRelease}};
+    static constexpr Field STATE[] = {{&MonoProcessor::mLevelGain, &Lanes::mLevelGain},
+                                      {&MonoProcessor::mPeakEnv, &Lanes::mPeakEnv},
+                                      {&MonoProcessor::mPeakSmooth, &Lanes::mPeakSmooth},
+                                      {&MonoProcessor::mCycleEnv, &Lanes::mCycleEnv},
+                                      {&MonoProcessor::mOutputGainSmooth, &Lanes::mOutputGainSmooth},
+                                      {&MonoProcessor::mDriveGainSmooth, &Lanes::mDriveGainSmooth},
+                                      {&MonoProcessor::mCrossingEnv, &Lanes::mCrossingEnv},
+                                      {&MonoProcessor::mPrevShaped, &Lanes::mPrevShaped},
+                                      {&MonoProcessor::mPrevDriven, &Lanes::mPrevDriven},
+                                      {&MonoProcessor::mLastOutput, &Lanes::mLastOutput}};
+
+    /** The targets are read once here, atomically, instead of once per sample. */
+    static Lanes Gather(MonoProcessor& a, MonoProcessor& b) noexcept
+    {
+      Lanes lanes;
+      for (const auto& [voice, lane] : TARGETS)
+      {
+        const float ta = Load(a.*voice);
+        const float tb = Load(b.*voice);
+        lanes.*lane = Float4{ta, tb, ta, tb};
+      }
+      for (const auto& [voice, lane] : COEFFICIENTS)
+        lanes.*lane = Float4{a.*voice, b.*voice, a.*voice, b.*voice};
+      for (const auto& [voice, lane] : STATE)
+        lanes.*lane = Float4{a.*voice, b.*voice, a.*voice, b.*voice};
+      return lanes;
+    }
+
+    void Scatter(MonoProcessor& a, MonoProcessor& b) const noexcept
+    {
+      for (const auto& [voice, lane] : STATE)
+      {
+        a.*voice = (this->*lane)[0];
+        b.*voice = (this->*lane)[1];
+      }
+    }
+  };
+
+  /** What the first half of a step hands to the second: the waveshaper's argument and the gains
+   *  that scale its output, taken from the envelopes of the same sample. */
+  template <class V> struct Shaping
+  {
+    V argument;
+    V levelGain;
+    V compression;
+  };
+
+  static float Load(float& target) noexcept
+  {
+    return std::atomic_ref<float>(target).load(std::memory_order_relaxed);
+  }
+  static Float4 Target(const Float4& target) noexcept { return target; }
+  static float Target(float& target) noexcept { return Load(target); }
+  static void Store(float& target, float value) noexcept
+  {
+    std::atomic_ref<float>(target).store(value, std::memory_order_relaxed);
+  }
+
+  static float Abs(float x) noexcept { return std::fabs(x); }
+  static Float4 Abs(Float4 x) noexcept { return std::bit_cast<Float4>(std::bit_cast<Int4>(x) & 0x7fffffff); }
+  template <class V> static V Splat(float value) noexcept { return V{} + value; }
+
+  /** The smaller of the two; NaN in `v` gives `limit` (as std::min(limit, v)). */
+  static float Min(float limit, float v) noexcept { return v < limit ? v : limit; }
+  /** The larger of the two; NaN in `v` gives `floor` (as std::max(floor, v)). */
+  static float Max(float floor, float v) noexcept { return floor < v ? v : floor; }
+#if defined(__SSE__)
+  // minps and maxps return their second operand when the comparison fails, NaN included.
+  static Float4 Min(float limit, Float4 v) noexcept
+  {
+    return _mm_min_ps(v, _mm_set1_ps(limit));
+  }
+  static Float4 Max(float floor, Float4 v) noexcept
+  {
+    return _mm_max_ps(v, _mm_set1_ps(floor));
+  }
+#else
+  static Float4 Min(float limit, Float4 v) noexcept
+  {
+    return v < limit ? v : Splat<Float4>(limit);
+  }
+  static Float4 Max(float floor, Float4 v) noexcept
+  {
+    return floor < v ? v : Splat<Float4>(floor);
+  }
+#endif
+
+  template <class V> static V Smooth(V smoothed, V target) noexcept
+  {
+    return 0.99f * smoothed + 0.01f * target;
+  }
+
+  /** One sample of release with time constant k: env x k / (k + 1), multiplied first. */
+  template <class V> static V Decay(V env, V k) noexcept
+  {
+    return env * k / (k + 1.f);
+  }
+
+  /** True when both are finite, non-zero and of one sign: zero, infinite and NaN samples count as
+   *  a sign change (as |u|/u == |v|/v would have it). */
+  template <class V> static auto SameSign(V u, V v) noexcept
+  {
+    const auto finite = (Abs(u) <= FLT_MAX) & (Abs(v) <= FLT_MAX);
+    return finite & (((u > 0.f) & (v > 0.f)) | ((u < 0.f) & (v < 0.f)));
+  }
+
+  /** Up to the waveshaper: drive smoothing, envelopes, level gain and half-cycle compression. The
+   *  cubic term of the argument steepens the curve near full scale. */
+  template <class S, class V> static Shaping<V> StartTick(S& s, V x) noexcept
+  {
+    s.mDriveGainSmooth = Smooth(s.mDriveGainSmooth, Target(s.mDriveGain));
+    const V b = s.mDriveGainSmooth * x;
+    FollowEnvelopes(s, b);
+    s.mPeakSmooth = Smooth(s.mPeakSmooth, s.mPeakEnv);
+    s.mLevelGain = 1.f - Min(0.7f, Max(0.f, 0.9f * s.mPeakSmooth));
+    const V y = (4.f - 3.f * s.mLevelGain) * b;
+    const V h = 1.f - Min(0.7f, Max(0.f, s.mCycleEnv * s.mPeakEnv * 0.8f));
+    return {(Abs(y * y * y) + 1.f) * y, s.mLevelGain, h};
+  }
+
+  template <class S, class V> static void FollowEnvelopes(S& s, V b) noexcept
+  {
+    const V a = Abs(b);
+    // An infinite sample takes the release branch as NaN does: held, it would pin the slow envelope
+    // (and with it the level gain) at full compression for good.
+    s.mPeakEnv = ((a > s.mPeakEnv) & (a <= FLT_MAX)) ? a : Decay(s.mPeakEnv, s.mPeakRelease);
+    const V cycle = a > s.mCycleEnv ? a : Decay(s.mCycleEnv, s.mCycleRelease);
+    s.mCycleEnv = SameSign(b, s.mPrevDriven) ? cycle : Splat<V>(0.f);
+    s.mPrevDriven = b;
+  }
+
+  /** From the waveshaper's output w (within +-1) to the output sample: output gain, then the
+   *  crossing emphasis restarted at each sign change of the output. */
+  template <class S, class V> static V FinishTick(S& s, V w, const Shaping<V>& shaping) noexcept
+  {
+    s.mOutputGainSmooth = Smooth(s.mOutputGainSmooth, Target(s.mOutputGain));
+    const V shaped = s.mOutputGainSmooth * (shaping.compression * (w * shaping.levelGain));
+    s.mCrossingEnv =
+        Decay(SameSign(shaped, s.mPrevShaped) ? s.mCrossingEnv : Splat<V>(1.f), s.mCrossingRelease);
+    s.mPrevShaped = shaped;
+    const V c = Target(s.mCrossingAmount);
+    s.mLastOutput = ((1.f - c) + s.mCrossingEnv * c) * shaped;
+    return s.mLastOutput;
+  }
+};
+
+static_assert(std::is_standard_layout_v<MonoProcessor> && sizeof(MonoProcessor) == 18 * sizeof(float),
+              "the voice is a plain record of 18 floats");
+static_assert(std::atomic_ref<float>::is_always_lock_free &&
+                  alignof(float) >= std::atomic_ref<float>::required_alignment,
+              "targets are written as single 32-bit stores");
