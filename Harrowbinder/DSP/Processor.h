@@ -1,0 +1,48 @@
+#pragma once
+
+#include "MonoProcessor.h"
+#include "OverSampler.h"
+
+/** The effect's audio path: per channel, a saturation voice run at eight times the host rate inside
+ *  its own oversampler. Two channels, left on voice 0 and right on voice 1. */
+class Processor
+{
+public:
+  static constexpr int VOICE_COUNT = 2;
+  static constexpr EFactor FACTOR = kFactor8x;
+  static constexpr int OVERSAMPLING = 1 << FACTOR;
+
+  /** Not on the audio thread: sizes the oversamplers' buffers. */
+  Processor();
+
+  /** Processes `frameCount` frames of two channels, in place (input and output buffers of a channel
+   *  the same) or out of place. The voices' rate-dependent coefficients follow `hostRate` (Hz); a
+   *  rate that is not finite and positive keeps the previous coefficients. Returns false, writing
+   *  nothing, when a buffer pointer is null or the count is negative.
+   *  audio thread: no allocation, no lock; denormals flushed for the call */
+  bool ProcessBlock(double** inputBuffers, double** outputBuffers, int frameCount, float hostRate) noexcept;
+
+  int GetVoiceCount() const noexcept { return mVoiceCount; }
+
+  /** The voice of channel `index`, or null when out of range. Its targets may be written from any
+   *  thread through its setters; every other field belongs to the audio thread. */
+  MonoProcessor* GetVoice(int index) noexcept
+  {
+    return index >= 0 && index < mVoiceCount ? &mVoices[index] : nullptr;
+  }
+
+  /** any thread: sets the output gain target (linear) of every voice */
+  void SetOutputGain(float gain) noexcept;
+
+  /** any thread: sets the drive gain (linear) and crossing amount of every voice */
+  void SetDrive(float gain, float crossingAmount) noexcept;
+
+private:
+  void UpdateRate(float hostRate) noexcept;
+
+  float mSampleRate = -1.f;
+  int mVoiceCount = VOICE_COUNT;
+  MonoProcessor mVoices[VOICE_COUNT];
+  OverSampler<double> mLeftOverSampler;
+  OverSampler<double> mRightOverSampler;
+};
