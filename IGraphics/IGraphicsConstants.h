@@ -57,4 +57,29 @@ enum class EResourceLocation : int32_t
   kPreloadedTexture = 2
 };
 
+/** The buttons of a message box. */
+enum class EMsgBoxType : int32_t
+{
+  OK = 0,
+  OKCancel = 1,
+  YesNoCancel = 3,
+  YesNo = 4,
+  RetryCancel = 5
+};
+
+enum class EMsgBoxResult : int32_t
+{
+  OK = 1,
+  Cancel = 2,
+  Retry = 4,
+  Yes = 6,
+  No = 7
+};
+
+enum class EFileAction : int32_t
+{
+  Open = 0,
+  Save = 1
+};
+
 } // namespace iplug::igraphics
