@@ -71,13 +71,14 @@ Boolean CFAUPresetArrayEqualCallBack(const void* preset1, const void* preset2)
 CFStringRef CFAUPresetArrayCopyDescriptionCallBack(const void* preset)
 {
   const auto* record = static_cast<const CFAUPreset*>(preset);
-  return CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("AUPreset:\npreset number = %d\npreset name = %@"),
-                                  static_cast<int>(record->auPreset.presetNumber), record->auPreset.presetName);
+  return CFStringCreateWithFormat(
+      kCFAllocatorDefault, nullptr, CFSTR("AUPreset:\npreset number = %d\npreset name = %@"),
+      static_cast<int>(record->auPreset.presetNumber), record->auPreset.presetName);
 }
 
-const CFArrayCallBacks kCFAUPresetArrayCallBacks = {0, CFAUPresetArrayRetainCallBack, CFAUPresetArrayReleaseCallBack,
-                                                    CFAUPresetArrayCopyDescriptionCallBack,
-                                                    CFAUPresetArrayEqualCallBack};
+const CFArrayCallBacks kCFAUPresetArrayCallBacks = {
+    0, CFAUPresetArrayRetainCallBack, CFAUPresetArrayReleaseCallBack, CFAUPresetArrayCopyDescriptionCallBack,
+    CFAUPresetArrayEqualCallBack};
 
 void CFAUPresetArrayCallBacks_Init(CFArrayCallBacks* callBacks)
 {

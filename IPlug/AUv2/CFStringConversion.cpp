@@ -9,7 +9,8 @@ bool CFStringToUTF8(CFStringRef string, WDL_String& text)
   text.Set("");
   if (!string || CFGetTypeID(string) != CFStringGetTypeID())
     return false;
-  const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
+  const CFIndex size =
+      CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
   std::string buffer(static_cast<size_t>(size), '\0');
   if (!CFStringGetCString(string, buffer.data(), size, kCFStringEncodingUTF8))
     return false;

@@ -16,8 +16,7 @@ namespace
 constexpr int DEFAULT_BLOCK_SIZE = 512;
 
 // Runs a host call, turning anything thrown into a status so that nothing crosses the C ABI.
-template <class F>
-OSStatus Guarded(F&& call) noexcept
+template <class F> OSStatus Guarded(F&& call) noexcept
 {
   try
   {
@@ -33,8 +32,7 @@ OSStatus Guarded(F&& call) noexcept
   }
 }
 
-template <class F>
-AudioComponentMethod AsMethod(F* function) noexcept
+template <class F> AudioComponentMethod AsMethod(F* function) noexcept
 {
   // Through the generic function pointer type, which every function pointer converts to and back.
   return reinterpret_cast<AudioComponentMethod>(reinterpret_cast<void (*)()>(function));
@@ -42,8 +40,7 @@ AudioComponentMethod AsMethod(F* function) noexcept
 
 // Argument i (0-based) of a call through the older entry: slot i + 1 of the argument block, each
 // slot a long; slot 0 holds the component instance.
-template <class T>
-T Arg(const ComponentParameters* params, int i) noexcept
+template <class T> T Arg(const ComponentParameters* params, int i) noexcept
 {
   static_assert(sizeof(T) <= sizeof(long), "every argument fits a slot");
   const char* slots = reinterpret_cast<const char*>(params) + offsetof(ComponentParameters, params);
@@ -60,7 +57,7 @@ ComponentInstance InstanceArg(const ComponentParameters* params) noexcept
 // Whether the older entry serves selector 1 … 17 (8, 12 and 13 are not).
 bool CanDoSelector(SInt16 selector) noexcept
 {
-  static constexpr bool CAN_DO[17] = {true, true, true, true, true, true, true, false, true,
+  static constexpr bool CAN_DO[17] = {true, true, true,  true,  true, true, true, false, true,
                                       true, true, false, false, true, true, true, true};
   return selector >= 1 && selector <= 17 && CAN_DO[selector - 1];
 }
@@ -72,9 +69,8 @@ void Zero(IPlugAU::InputBusConnection& connection)
 } // namespace
 
 IPlugAU::IPlugAU(const InstanceInfo& info, const Config& config)
-: IPlugAPIBase(config, kAPIAU)
-, IPlugProcessor(config, kAPIAU)
-, mCocoaViewFactoryClassName(info.mCocoaViewFactoryClassName.Get())
+    : IPlugAPIBase(config, kAPIAU), IPlugProcessor(config, kAPIAU),
+      mCocoaViewFactoryClassName(info.mCocoaViewFactoryClassName.Get())
 {
   CreateBuses();
   AssessInputConnections();
@@ -123,25 +119,42 @@ AudioComponentMethod IPlugAU::MethodForSelector(SInt16 selector, bool doesMidiIn
 {
   switch (selector)
   {
-  case kAudioUnitInitializeSelect: return AsMethod(&AUMethodInitialize);
-  case kAudioUnitUninitializeSelect: return AsMethod(&AUMethodUninitialize);
-  case kAudioUnitGetPropertyInfoSelect: return AsMethod(&AUMethodGetPropertyInfo);
-  case kAudioUnitGetPropertySelect: return AsMethod(&AUMethodGetProperty);
-  case kAudioUnitSetPropertySelect: return AsMethod(&AUMethodSetProperty);
-  case kAudioUnitGetParameterSelect: return AsMethod(&AUMethodGetParameter);
-  case kAudioUnitSetParameterSelect: return AsMethod(&AUMethodSetParameter);
-  case kAudioUnitResetSelect: return AsMethod(&AUMethodReset);
-  case kAudioUnitAddPropertyListenerSelect: return AsMethod(&AUMethodAddPropertyListener);
-  case kAudioUnitRemovePropertyListenerSelect: return AsMethod(&AUMethodRemovePropertyListener);
-  case kAudioUnitRenderSelect: return AsMethod(&AUMethodRender);
-  case kAudioUnitAddRenderNotifySelect: return AsMethod(&AUMethodAddRenderNotify);
-  case kAudioUnitRemoveRenderNotifySelect: return AsMethod(&AUMethodRemoveRenderNotify);
-  case kAudioUnitScheduleParametersSelect: return AsMethod(&AUMethodScheduleParameters);
+  case kAudioUnitInitializeSelect:
+    return AsMethod(&AUMethodInitialize);
+  case kAudioUnitUninitializeSelect:
+    return AsMethod(&AUMethodUninitialize);
+  case kAudioUnitGetPropertyInfoSelect:
+    return AsMethod(&AUMethodGetPropertyInfo);
+  case kAudioUnitGetPropertySelect:
+    return AsMethod(&AUMethodGetProperty);
+  case kAudioUnitSetPropertySelect:
+    return AsMethod(&AUMethodSetProperty);
+  case kAudioUnitGetParameterSelect:
+    return AsMethod(&AUMethodGetParameter);
+  case kAudioUnitSetParameterSelect:
+    return AsMethod(&AUMethodSetParameter);
+  case kAudioUnitResetSelect:
+    return AsMethod(&AUMethodReset);
+  case kAudioUnitAddPropertyListenerSelect:
+    return AsMethod(&AUMethodAddPropertyListener);
+  case kAudioUnitRemovePropertyListenerSelect:
+    return AsMethod(&AUMethodRemovePropertyListener);
+  case kAudioUnitRenderSelect:
+    return AsMethod(&AUMethodRender);
+  case kAudioUnitAddRenderNotifySelect:
+    return AsMethod(&AUMethodAddRenderNotify);
+  case kAudioUnitRemoveRenderNotifySelect:
+    return AsMethod(&AUMethodRemoveRenderNotify);
+  case kAudioUnitScheduleParametersSelect:
+    return AsMethod(&AUMethodScheduleParameters);
   case kAudioUnitRemovePropertyListenerWithUserDataSelect:
     return AsMethod(&AUMethodRemovePropertyListenerWithUserData);
-  case kMusicDeviceMIDIEventSelect: return doesMidiIn ? AsMethod(&AUMethodMIDIEvent) : nullptr;
-  case kMusicDeviceSysExSelect: return doesMidiIn ? AsMethod(&AUMethodSysEx) : nullptr;
-  default: return nullptr;
+  case kMusicDeviceMIDIEventSelect:
+    return doesMidiIn ? AsMethod(&AUMethodMIDIEvent) : nullptr;
+  case kMusicDeviceSysExSelect:
+    return doesMidiIn ? AsMethod(&AUMethodSysEx) : nullptr;
+  default:
+    return nullptr;
   }
 }
 
@@ -160,7 +173,8 @@ OSStatus IPlugAU::AUMethodUninitialize(void* self) noexcept
 OSStatus IPlugAU::AUMethodGetPropertyInfo(void* self, AudioUnitPropertyID propID, AudioUnitScope scope,
                                           AudioUnitElement element, UInt32* size, Boolean* writable) noexcept
 {
-  return Guarded([&] { return FromInstance(self)->DoGetPropertyInfo(propID, scope, element, size, writable); });
+  return Guarded([&]
+                 { return FromInstance(self)->DoGetPropertyInfo(propID, scope, element, size, writable); });
 }
 
 OSStatus IPlugAU::AUMethodGetProperty(void* self, AudioUnitPropertyID propID, AudioUnitScope scope,
@@ -208,12 +222,14 @@ OSStatus IPlugAU::AUMethodRemovePropertyListenerWithUserData(void* self, AudioUn
                                                              AudioUnitPropertyListenerProc proc,
                                                              void* userData) noexcept
 {
-  return Guarded([&] { return FromInstance(self)->DoRemovePropertyListenerWithUserData(propID, proc, userData); });
+  return Guarded(
+      [&] { return FromInstance(self)->DoRemovePropertyListenerWithUserData(propID, proc, userData); });
 }
 
 // audio thread: no allocation, no lock
-OSStatus IPlugAU::AUMethodRender(void* self, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp,
-                                 UInt32 outputBusIdx, UInt32 nFrames, AudioBufferList* bufferList) noexcept
+OSStatus IPlugAU::AUMethodRender(void* self, AudioUnitRenderActionFlags* flags,
+                                 const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
+                                 AudioBufferList* bufferList) noexcept
 {
   return RenderProc(FromInstance(self), flags, timeStamp, outputBusIdx, nFrames, bufferList);
 }
@@ -251,118 +267,137 @@ ComponentResult IPlugAU::IPlugAUEntry(ComponentParameters* params, void* plug, M
 {
   if (!params)
     return badComponentSelector;
-  return Guarded([&]() -> OSStatus {
-    if (params->what == kComponentOpenSelect)
-    {
-      IPlugAU* made = makePlug ? makePlug(nullptr) : nullptr;
-      if (!made)
-        return kAudio_MemFullError;
-      made->PruneUninitializedPresets();
-      made->SetComponentInstance(InstanceArg(params));
-      SetComponentInstanceStorage(InstanceArg(params), reinterpret_cast<Handle>(made));
-      return noErr;
-    }
-    auto* self = static_cast<IPlugAU*>(plug);
-    if (!self)
-      return badComponentInstance;
-    return params->what >= kMusicDeviceRange ? DispatchMusicDeviceSelector(self, params)
-                                             : DispatchComponentSelector(self, params);
-  });
+  return Guarded(
+      [&]() -> OSStatus
+      {
+        if (params->what == kComponentOpenSelect)
+        {
+          IPlugAU* made = makePlug ? makePlug(nullptr) : nullptr;
+          if (!made)
+            return kAudio_MemFullError;
+          made->PruneUninitializedPresets();
+          made->SetComponentInstance(InstanceArg(params));
+          SetComponentInstanceStorage(InstanceArg(params), reinterpret_cast<Handle>(made));
+          return noErr;
+        }
+        auto* self = static_cast<IPlugAU*>(plug);
+        if (!self)
+          return badComponentInstance;
+        return params->what >= kMusicDeviceRange ? DispatchMusicDeviceSelector(self, params)
+                                                 : DispatchComponentSelector(self, params);
+      });
 }
 
 ComponentResult IPlugAU::DispatchComponentSelector(IPlugAU* plug, ComponentParameters* params) noexcept
 {
   const ComponentParameters* p = params;
-  return Guarded([&]() -> OSStatus {
-    switch (params->what)
-    {
-    case kComponentCloseSelect:
-      plug->ClearConnections();
-      delete plug;
-      return noErr;
-    case kComponentCanDoSelect: return CanDoSelector(Arg<SInt16>(p, 0)) ? 1 : 0;
-    case kComponentVersionSelect: return plug->GetPluginVersion(false);
-    case kAudioUnitInitializeSelect: return plug->DoInitialize();
-    case kAudioUnitUninitializeSelect: return plug->DoUninitialize();
-    case kAudioUnitGetPropertyInfoSelect:
-    case kAudioUnitGetPropertySelect:
-    {
-      UInt32* size = Arg<UInt32*>(p, params->what == kAudioUnitGetPropertySelect ? 4 : 3);
-      if (params->what == kAudioUnitGetPropertySelect)
-        return plug->DoGetProperty(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1), Arg<UInt32>(p, 2), Arg<void*>(p, 3), size);
-      return plug->DoGetPropertyInfo(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1), Arg<UInt32>(p, 2), size,
-                                     Arg<Boolean*>(p, 4));
-    }
-    case kAudioUnitSetPropertySelect:
-      return plug->DoSetProperty(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1), Arg<UInt32>(p, 2), Arg<const void*>(p, 3),
-                                 Arg<UInt32>(p, 4));
-    case kAudioUnitGetParameterSelect:
-      return plug->GetParameter(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1), Arg<AudioUnitParameterValue*>(p, 3));
-    case kAudioUnitSetParameterSelect:
-      return plug->SetParameter(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1), Arg<AudioUnitParameterValue>(p, 3));
-    case kAudioUnitResetSelect: return plug->DoReset();
-    case kAudioUnitAddPropertyListenerSelect:
-      return plug->DoAddPropertyListener(Arg<UInt32>(p, 0), Arg<AudioUnitPropertyListenerProc>(p, 1),
-                                         Arg<void*>(p, 2));
-    case kAudioUnitRemovePropertyListenerSelect:
-      return plug->DoRemovePropertyListener(Arg<UInt32>(p, 0), Arg<AudioUnitPropertyListenerProc>(p, 1));
-    case kAudioUnitRemovePropertyListenerWithUserDataSelect:
-      return plug->DoRemovePropertyListenerWithUserData(Arg<UInt32>(p, 0), Arg<AudioUnitPropertyListenerProc>(p, 1),
-                                                        Arg<void*>(p, 2));
-    case kAudioUnitRenderSelect:
-      return RenderProc(plug, Arg<AudioUnitRenderActionFlags*>(p, 0), Arg<const AudioTimeStamp*>(p, 1),
-                        Arg<UInt32>(p, 2), Arg<UInt32>(p, 3), Arg<AudioBufferList*>(p, 4));
-    case kAudioUnitAddRenderNotifySelect:
-      return plug->DoAddRenderNotify(Arg<AURenderCallback>(p, 0), Arg<void*>(p, 1));
-    case kAudioUnitRemoveRenderNotifySelect: return plug->DoRemoveRenderNotify(Arg<AURenderCallback>(p, 0));
-    case kAudioUnitScheduleParametersSelect:
-      return plug->ScheduleParameters(Arg<const AudioUnitParameterEvent*>(p, 0), Arg<UInt32>(p, 1));
-    default: return badComponentSelector;
-    }
-  });
+  return Guarded(
+      [&]() -> OSStatus
+      {
+        switch (params->what)
+        {
+        case kComponentCloseSelect:
+          plug->ClearConnections();
+          delete plug;
+          return noErr;
+        case kComponentCanDoSelect:
+          return CanDoSelector(Arg<SInt16>(p, 0)) ? 1 : 0;
+        case kComponentVersionSelect:
+          return plug->GetPluginVersion(false);
+        case kAudioUnitInitializeSelect:
+          return plug->DoInitialize();
+        case kAudioUnitUninitializeSelect:
+          return plug->DoUninitialize();
+        case kAudioUnitGetPropertyInfoSelect:
+        case kAudioUnitGetPropertySelect:
+        {
+          UInt32* size = Arg<UInt32*>(p, params->what == kAudioUnitGetPropertySelect ? 4 : 3);
+          if (params->what == kAudioUnitGetPropertySelect)
+            return plug->DoGetProperty(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1), Arg<UInt32>(p, 2),
+                                       Arg<void*>(p, 3), size);
+          return plug->DoGetPropertyInfo(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1), Arg<UInt32>(p, 2), size,
+                                         Arg<Boolean*>(p, 4));
+        }
+        case kAudioUnitSetPropertySelect:
+          return plug->DoSetProperty(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1), Arg<UInt32>(p, 2),
+                                     Arg<const void*>(p, 3), Arg<UInt32>(p, 4));
+        case kAudioUnitGetParameterSelect:
+          return plug->GetParameter(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1),
+                                    Arg<AudioUnitParameterValue*>(p, 3));
+        case kAudioUnitSetParameterSelect:
+          return plug->SetParameter(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1), Arg<AudioUnitParameterValue>(p, 3));
+        case kAudioUnitResetSelect:
+          return plug->DoReset();
+        case kAudioUnitAddPropertyListenerSelect:
+          return plug->DoAddPropertyListener(Arg<UInt32>(p, 0), Arg<AudioUnitPropertyListenerProc>(p, 1),
+                                             Arg<void*>(p, 2));
+        case kAudioUnitRemovePropertyListenerSelect:
+          return plug->DoRemovePropertyListener(Arg<UInt32>(p, 0), Arg<AudioUnitPropertyListenerProc>(p, 1));
+        case kAudioUnitRemovePropertyListenerWithUserDataSelect:
+          return plug->DoRemovePropertyListenerWithUserData(
+              Arg<UInt32>(p, 0), Arg<AudioUnitPropertyListenerProc>(p, 1), Arg<void*>(p, 2));
+        case kAudioUnitRenderSelect:
+          return RenderProc(plug, Arg<AudioUnitRenderActionFlags*>(p, 0), Arg<const AudioTimeStamp*>(p, 1),
+                            Arg<UInt32>(p, 2), Arg<UInt32>(p, 3), Arg<AudioBufferList*>(p, 4));
+        case kAudioUnitAddRenderNotifySelect:
+          return plug->DoAddRenderNotify(Arg<AURenderCallback>(p, 0), Arg<void*>(p, 1));
+        case kAudioUnitRemoveRenderNotifySelect:
+          return plug->DoRemoveRenderNotify(Arg<AURenderCallback>(p, 0));
+        case kAudioUnitScheduleParametersSelect:
+          return plug->ScheduleParameters(Arg<const AudioUnitParameterEvent*>(p, 0), Arg<UInt32>(p, 1));
+        default:
+          return badComponentSelector;
+        }
+      });
 }
 
 ComponentResult IPlugAU::DispatchMusicDeviceSelector(IPlugAU* plug, ComponentParameters* params) noexcept
 {
   const ComponentParameters* p = params;
-  return Guarded([&]() -> OSStatus {
-    switch (params->what)
-    {
-    case kMusicDeviceMIDIEventSelect:
-      if (!plug->DoesMIDIIn())
-        return badComponentSelector;
-      return plug->DoMIDIEvent(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1), Arg<UInt32>(p, 2), Arg<UInt32>(p, 3));
-    case kMusicDeviceSysExSelect:
-      if (!plug->DoesMIDIIn())
-        return badComponentSelector;
-      return plug->DoSysEx(Arg<const UInt8*>(p, 0), Arg<UInt32>(p, 1));
-    case kMusicDevicePrepareInstrumentSelect:
-    case kMusicDeviceReleaseInstrumentSelect:
-    case kMusicDeviceStopNoteSelect: return noErr;
-    case kMusicDeviceStartNoteSelect:
-    {
-      auto* noteID = Arg<NoteInstanceID*>(p, 2);
-      const auto* noteParams = Arg<const MusicDeviceNoteParams*>(p, 4);
-      if (!noteID || !noteParams)
-        return kAudioUnitErr_InvalidPropertyValue;
-      *noteID = static_cast<NoteInstanceID>(noteParams->mPitch);
-      return noErr;
-    }
-    default: return badComponentSelector;
-    }
-  });
+  return Guarded(
+      [&]() -> OSStatus
+      {
+        switch (params->what)
+        {
+        case kMusicDeviceMIDIEventSelect:
+          if (!plug->DoesMIDIIn())
+            return badComponentSelector;
+          return plug->DoMIDIEvent(Arg<UInt32>(p, 0), Arg<UInt32>(p, 1), Arg<UInt32>(p, 2),
+                                   Arg<UInt32>(p, 3));
+        case kMusicDeviceSysExSelect:
+          if (!plug->DoesMIDIIn())
+            return badComponentSelector;
+          return plug->DoSysEx(Arg<const UInt8*>(p, 0), Arg<UInt32>(p, 1));
+        case kMusicDevicePrepareInstrumentSelect:
+        case kMusicDeviceReleaseInstrumentSelect:
+        case kMusicDeviceStopNoteSelect:
+          return noErr;
+        case kMusicDeviceStartNoteSelect:
+        {
+          auto* noteID = Arg<NoteInstanceID*>(p, 2);
+          const auto* noteParams = Arg<const MusicDeviceNoteParams*>(p, 4);
+          if (!noteID || !noteParams)
+            return kAudioUnitErr_InvalidPropertyValue;
+          *noteID = static_cast<NoteInstanceID>(noteParams->mPitch);
+          return noErr;
+        }
+        default:
+          return badComponentSelector;
+        }
+      });
 }
 
 // Property access with local substitutes for the pointers a host may leave out.
 
-OSStatus IPlugAU::DoGetPropertyInfo(AudioUnitPropertyID propID, AudioUnitScope scope, AudioUnitElement element,
-                                    UInt32* size, Boolean* writable)
+OSStatus IPlugAU::DoGetPropertyInfo(AudioUnitPropertyID propID, AudioUnitScope scope,
+                                    AudioUnitElement element, UInt32* size, Boolean* writable)
 {
   UInt32 localSize = 0;
   Boolean localWritable = false;
   if (writable)
     *writable = false;
-  return GetProperty(propID, scope, element, size ? size : &localSize, writable ? writable : &localWritable, nullptr);
+  return GetProperty(propID, scope, element, size ? size : &localSize, writable ? writable : &localWritable,
+                     nullptr);
 }
 
 OSStatus IPlugAU::DoGetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, AudioUnitElement element,
@@ -385,8 +420,8 @@ OSStatus IPlugAU::DoSetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
 
 OSStatus IPlugAU::DoMIDIEvent(UInt32 status, UInt32 data1, UInt32 data2, UInt32 offsetSampleFrame)
 {
-  const IMidiMsg msg(static_cast<int>(offsetSampleFrame), static_cast<uint8_t>(status), static_cast<uint8_t>(data1),
-                     static_cast<uint8_t>(data2));
+  const IMidiMsg msg(static_cast<int>(offsetSampleFrame), static_cast<uint8_t>(status),
+                     static_cast<uint8_t>(data1), static_cast<uint8_t>(data2));
   ProcessMidiMsg(msg);
   mMidiMsgsFromProcessor.TryPush(msg);
   return noErr;

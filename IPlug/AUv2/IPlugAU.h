@@ -94,7 +94,8 @@ public:
 
   /** The older component entry: `params->what` is the selector; `plug` is this object (null at
    *  open, when `makePlug` creates it). Returns the selector's status. */
-  static ComponentResult IPlugAUEntry(ComponentParameters* params, void* plug, MakePlugFunc makePlug) noexcept;
+  static ComponentResult IPlugAUEntry(ComponentParameters* params, void* plug,
+                                      MakePlugFunc makePlug) noexcept;
 
   /** Called by the factory's Open once the object is constructed. main thread */
   void SetComponentInstance(AudioComponentInstance instance) { mCI = instance; }
@@ -142,8 +143,9 @@ private:
   static OSStatus AUMethodRemovePropertyListenerWithUserData(void* self, AudioUnitPropertyID propID,
                                                              AudioUnitPropertyListenerProc proc,
                                                              void* userData) noexcept;
-  static OSStatus AUMethodRender(void* self, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp,
-                                 UInt32 outputBusIdx, UInt32 nFrames, AudioBufferList* bufferList) noexcept;
+  static OSStatus AUMethodRender(void* self, AudioUnitRenderActionFlags* flags,
+                                 const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
+                                 AudioBufferList* bufferList) noexcept;
   static OSStatus AUMethodAddRenderNotify(void* self, AURenderCallback proc, void* refCon) noexcept;
   static OSStatus AUMethodRemoveRenderNotify(void* self, AURenderCallback proc, void* refCon) noexcept;
   static OSStatus AUMethodScheduleParameters(void* self, const AudioUnitParameterEvent* events,
@@ -157,8 +159,8 @@ private:
 
   OSStatus DoGetPropertyInfo(AudioUnitPropertyID propID, AudioUnitScope scope, AudioUnitElement element,
                              UInt32* size, Boolean* writable);
-  OSStatus DoGetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, AudioUnitElement element, void* data,
-                         UInt32* size);
+  OSStatus DoGetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, AudioUnitElement element,
+                         void* data, UInt32* size);
   OSStatus DoSetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, AudioUnitElement element,
                          const void* data, UInt32 size);
   OSStatus DoMIDIEvent(UInt32 status, UInt32 data1, UInt32 data2, UInt32 offsetSampleFrame);
@@ -166,10 +168,11 @@ private:
   OSStatus DoInitialize();
   OSStatus DoUninitialize();
   OSStatus DoReset();
-  OSStatus DoAddPropertyListener(AudioUnitPropertyID propID, AudioUnitPropertyListenerProc proc, void* userData);
+  OSStatus DoAddPropertyListener(AudioUnitPropertyID propID, AudioUnitPropertyListenerProc proc,
+                                 void* userData);
   OSStatus DoRemovePropertyListener(AudioUnitPropertyID propID, AudioUnitPropertyListenerProc proc);
-  OSStatus DoRemovePropertyListenerWithUserData(AudioUnitPropertyID propID, AudioUnitPropertyListenerProc proc,
-                                                void* userData);
+  OSStatus DoRemovePropertyListenerWithUserData(AudioUnitPropertyID propID,
+                                                AudioUnitPropertyListenerProc proc, void* userData);
   OSStatus DoAddRenderNotify(AURenderCallback proc, void* refCon);
   OSStatus DoRemoveRenderNotify(AURenderCallback proc);
   void IdentifyHost();
@@ -177,10 +180,10 @@ private:
   void CreateBuses();
 
   // Properties and parameters (IPlugAUProperties.cpp).
-  OSStatus GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, AudioUnitElement element, UInt32* size,
-                       Boolean* writable, void* data);
-  OSStatus SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, AudioUnitElement element, UInt32* size,
-                       const void* data);
+  OSStatus GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, AudioUnitElement element,
+                       UInt32* size, Boolean* writable, void* data);
+  OSStatus SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, AudioUnitElement element,
+                       UInt32* size, const void* data);
   OSStatus SetSimpleProperty(AudioUnitPropertyID propID, AudioUnitScope scope, UInt32 size, const void* data);
   void FillParameterInfo(int paramIdx, AudioUnitParameterInfo& info);
   void FillChannelInfo(AUChannelInfo* info) const;
@@ -190,7 +193,8 @@ private:
   OSStatus ParameterValueFromString(AudioUnitParameterValueFromString& request) const;
   OSStatus ElementName(AudioUnitScope scope, AudioUnitElement element, CFStringRef* name) const;
   OSStatus CocoaViewInfo(AudioUnitCocoaViewInfo& info) const;
-  OSStatus GetParameter(AudioUnitParameterID paramID, AudioUnitScope scope, AudioUnitParameterValue* value) const;
+  OSStatus GetParameter(AudioUnitParameterID paramID, AudioUnitScope scope,
+                        AudioUnitParameterValue* value) const;
   OSStatus SetParameter(AudioUnitParameterID paramID, AudioUnitScope scope, AudioUnitParameterValue value);
   OSStatus ScheduleParameters(const AudioUnitParameterEvent* events, UInt32 nEvents);
   void InformListeners(AudioUnitPropertyID propID, AudioUnitScope scope);
@@ -204,13 +208,16 @@ private:
   BusChannels* GetBus(AudioUnitScope scope, AudioUnitElement busIdx) const;
   int GetChannelLayoutTags(AudioUnitScope scope, AudioUnitElement busIdx, AudioChannelLayoutTag* tags) const;
   AudioStreamBasicDescription StreamFormat(const BusChannels& bus) const;
-  OSStatus SetStreamFormat(AudioUnitScope scope, AudioUnitElement busIdx, const AudioStreamBasicDescription& format);
+  OSStatus SetStreamFormat(AudioUnitScope scope, AudioUnitElement busIdx,
+                           const AudioStreamBasicDescription& format);
   OSStatus MakeConnection(AudioUnitScope scope, const AudioUnitConnection& connection);
-  OSStatus SetRenderCallback(AudioUnitScope scope, AudioUnitElement busIdx, const AURenderCallbackStruct& callback);
+  OSStatus SetRenderCallback(AudioUnitScope scope, AudioUnitElement busIdx,
+                             const AURenderCallbackStruct& callback);
   OSStatus SetMaxFramesPerSlice(UInt32 nFrames);
   bool ResizeScratchBuffers(int blockSize);
-  static OSStatus RenderProc(IPlugAU* plug, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp,
-                             UInt32 outputBusIdx, UInt32 nFrames, AudioBufferList* bufferList) noexcept;
+  static OSStatus RenderProc(IPlugAU* plug, AudioUnitRenderActionFlags* flags,
+                             const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
+                             AudioBufferList* bufferList) noexcept;
   OSStatus CheckRenderArguments(const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
                                 const AudioBufferList* bufferList) const noexcept;
   void NotifyRender(AudioUnitRenderActionFlags action, const AudioTimeStamp* timeStamp, UInt32 outputBusIdx,

@@ -17,8 +17,7 @@ namespace iplug
  *
  *  The effect provides `Plug* MakePlug(void* memory)`; its declaration must precede the inclusion
  *  of this header. Every function here is called by the host on its main thread. */
-template <class Plug, bool DoesMIDIIn>
-class IPlugAUFactory
+template <class Plug, bool DoesMIDIIn> class IPlugAUFactory
 {
   static_assert(std::is_base_of_v<IPlugAU, Plug>, "the factory makes Audio Unit effects");
   static_assert(alignof(Plug) <= alignof(std::max_align_t), "malloc must align the object");
@@ -32,8 +31,8 @@ public:
     void* block = std::malloc(IPlugAU::INSTANCE_HEADER_SIZE + sizeof(Plug));
     if (!block)
       return nullptr;
-    auto* header =
-        new (block) IPlugAU::InstanceHeader{{Open, Close, Lookup, nullptr}, Construct, Destruct, nullptr, nullptr};
+    auto* header = new (block)
+        IPlugAU::InstanceHeader{{Open, Close, Lookup, nullptr}, Construct, Destruct, nullptr, nullptr};
     return &header->mInterface;
   }
 
@@ -74,7 +73,13 @@ public:
   static void Destruct(void* memory) noexcept { std::launder(static_cast<Plug*>(memory))->~Plug(); }
 
 private:
-  static IPlugAU::InstanceHeader* Header(void* self) noexcept { return static_cast<IPlugAU::InstanceHeader*>(self); }
-  static void* Storage(void* self) noexcept { return static_cast<char*>(self) + IPlugAU::INSTANCE_HEADER_SIZE; }
+  static IPlugAU::InstanceHeader* Header(void* self) noexcept
+  {
+    return static_cast<IPlugAU::InstanceHeader*>(self);
+  }
+  static void* Storage(void* self) noexcept
+  {
+    return static_cast<char*>(self) + IPlugAU::INSTANCE_HEADER_SIZE;
+  }
 };
 } // namespace iplug

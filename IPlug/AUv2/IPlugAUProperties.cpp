@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "CFStringConversion.h"
@@ -22,7 +22,7 @@ class PropertyReply
 {
 public:
   PropertyReply(UInt32* size, Boolean* writable, void* data)
-  : mSize(size), mWritable(writable), mData(data), mCapacity(data ? *size : 0)
+      : mSize(size), mWritable(writable), mData(data), mCapacity(data ? *size : 0)
   {
   }
 
@@ -36,18 +36,18 @@ public:
     return noErr;
   }
 
-  template <class T>
-  OSStatus Put(const T& value)
+  template <class T> OSStatus Put(const T& value)
   {
-    return Produce<T>([&](T& out) {
-      out = value;
-      return noErr;
-    });
+    return Produce<T>(
+        [&](T& out)
+        {
+          out = value;
+          return noErr;
+        });
   }
 
   /** `make(T&)` runs only when the data is wanted and fits, so no object is created for nothing. */
-  template <class T, class F>
-  OSStatus Produce(F&& make)
+  template <class T, class F> OSStatus Produce(F&& make)
   {
     OSStatus status = noErr;
     if (!Fits(sizeof(T), status))
@@ -60,8 +60,7 @@ public:
   }
 
   /** Request records the host fills in and the unit completes. */
-  template <class T, class F>
-  OSStatus Exchange(F&& complete)
+  template <class T, class F> OSStatus Exchange(F&& complete)
   {
     OSStatus status = noErr;
     if (!Fits(sizeof(T), status))
@@ -74,8 +73,7 @@ public:
     return status;
   }
 
-  template <class T, class F>
-  OSStatus PutArray(int count, F&& fill)
+  template <class T, class F> OSStatus PutArray(int count, F&& fill)
   {
     OSStatus status = noErr;
     if (!Fits(static_cast<UInt32>(count * sizeof(T)), status))
@@ -114,8 +112,7 @@ OSStatus OkOr(bool ok, OSStatus failure)
 }
 
 // Reads a property value the host writes; false when its data is missing or too short.
-template <class T>
-bool ReadValue(const UInt32* size, const void* data, T& value, UInt32 minSize = sizeof(T))
+template <class T> bool ReadValue(const UInt32* size, const void* data, T& value, UInt32 minSize = sizeof(T))
 {
   if (!data || !size || *size < minSize)
     return false;
@@ -126,24 +123,36 @@ bool ReadValue(const UInt32* size, const void* data, T& value, UInt32 minSize = 
 
 AudioUnitParameterUnit AUUnitFor(const IParam& param)
 {
-  static constexpr AudioUnitParameterUnit UNITS[] = {
-      kAudioUnitParameterUnit_Percent,        kAudioUnitParameterUnit_Seconds,
-      kAudioUnitParameterUnit_Milliseconds,   kAudioUnitParameterUnit_SampleFrames,
-      kAudioUnitParameterUnit_Decibels,       kAudioUnitParameterUnit_LinearGain,
-      kAudioUnitParameterUnit_Pan,            kAudioUnitParameterUnit_Phase,
-      kAudioUnitParameterUnit_Degrees,        kAudioUnitParameterUnit_Meters,
-      kAudioUnitParameterUnit_Rate,           kAudioUnitParameterUnit_Ratio,
-      kAudioUnitParameterUnit_Hertz,          kAudioUnitParameterUnit_Octaves,
-      kAudioUnitParameterUnit_Cents,          kAudioUnitParameterUnit_AbsoluteCents,
-      kAudioUnitParameterUnit_RelativeSemiTones, kAudioUnitParameterUnit_MIDINoteNumber,
-      kAudioUnitParameterUnit_MIDIController, kAudioUnitParameterUnit_BPM,
-      kAudioUnitParameterUnit_Beats};
+  static constexpr AudioUnitParameterUnit UNITS[] = {kAudioUnitParameterUnit_Percent,
+                                                     kAudioUnitParameterUnit_Seconds,
+                                                     kAudioUnitParameterUnit_Milliseconds,
+                                                     kAudioUnitParameterUnit_SampleFrames,
+                                                     kAudioUnitParameterUnit_Decibels,
+                                                     kAudioUnitParameterUnit_LinearGain,
+                                                     kAudioUnitParameterUnit_Pan,
+                                                     kAudioUnitParameterUnit_Phase,
+                                                     kAudioUnitParameterUnit_Degrees,
+                                                     kAudioUnitParameterUnit_Meters,
+                                                     kAudioUnitParameterUnit_Rate,
+                                                     kAudioUnitParameterUnit_Ratio,
+                                                     kAudioUnitParameterUnit_Hertz,
+                                                     kAudioUnitParameterUnit_Octaves,
+                                                     kAudioUnitParameterUnit_Cents,
+                                                     kAudioUnitParameterUnit_AbsoluteCents,
+                                                     kAudioUnitParameterUnit_RelativeSemiTones,
+                                                     kAudioUnitParameterUnit_MIDINoteNumber,
+                                                     kAudioUnitParameterUnit_MIDIController,
+                                                     kAudioUnitParameterUnit_BPM,
+                                                     kAudioUnitParameterUnit_Beats};
   switch (param.GetKind())
   {
-  case IParam::kTypeBool: return kAudioUnitParameterUnit_Boolean;
+  case IParam::kTypeBool:
+    return kAudioUnitParameterUnit_Boolean;
   case IParam::kTypeInt:
-  case IParam::kTypeEnum: return kAudioUnitParameterUnit_Indexed;
-  default: break;
+  case IParam::kTypeEnum:
+    return kAudioUnitParameterUnit_Indexed;
+  default:
+    break;
   }
   const int unit = param.GetUnit();
   if (unit >= 0 && unit < static_cast<int>(std::size(UNITS)))
@@ -155,13 +164,20 @@ AudioUnitParameterOptions DisplayFlagsFor(IParam::DisplayCurve curve)
 {
   switch (curve)
   {
-  case IParam::kDisplayLog: return kAudioUnitParameterFlag_DisplayLogarithmic;
-  case IParam::kDisplayExp: return kAudioUnitParameterFlag_DisplayExponential;
-  case IParam::kDisplaySquared: return kAudioUnitParameterFlag_DisplaySquared;
-  case IParam::kDisplaySquareRoot: return kAudioUnitParameterFlag_DisplaySquareRoot;
-  case IParam::kDisplayCubed: return kAudioUnitParameterFlag_DisplayCubed;
-  case IParam::kDisplayCubeRoot: return kAudioUnitParameterFlag_DisplayCubeRoot;
-  default: return 0;
+  case IParam::kDisplayLog:
+    return kAudioUnitParameterFlag_DisplayLogarithmic;
+  case IParam::kDisplayExp:
+    return kAudioUnitParameterFlag_DisplayExponential;
+  case IParam::kDisplaySquared:
+    return kAudioUnitParameterFlag_DisplaySquared;
+  case IParam::kDisplaySquareRoot:
+    return kAudioUnitParameterFlag_DisplaySquareRoot;
+  case IParam::kDisplayCubed:
+    return kAudioUnitParameterFlag_DisplayCubed;
+  case IParam::kDisplayCubeRoot:
+    return kAudioUnitParameterFlag_DisplayCubeRoot;
+  default:
+    return 0;
   }
 }
 
@@ -175,7 +191,8 @@ SInt16 ChannelInfoCount(const IOConfig& config, ERoute direction)
 
 CFArrayRef CreateDisplayTextArray(const IParam& param)
 {
-  CFMutableArrayRef texts = CFArrayCreateMutable(kCFAllocatorDefault, param.NDisplayTexts(), &kCFTypeArrayCallBacks);
+  CFMutableArrayRef texts =
+      CFArrayCreateMutable(kCFAllocatorDefault, param.NDisplayTexts(), &kCFTypeArrayCallBacks);
   for (int i = 0; texts && i < param.NDisplayTexts(); ++i)
   {
     if (CFStringRef text = CreateCFString(param.GetDisplayTextAtIdx(i)))
@@ -208,20 +225,25 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, 
     reply.SetWritable(true);
     return reply.Put<Float64>(SampleRate());
   case kAudioUnitProperty_ParameterList:
-    return reply.PutArray<AudioUnitParameterID>(global ? nParams : 0, [&](AudioUnitParameterID* ids) {
-      for (int i = 0; i < nParams && global; ++i)
-        ids[i] = static_cast<AudioUnitParameterID>(i);
-    });
+    return reply.PutArray<AudioUnitParameterID>(global ? nParams : 0,
+                                                [&](AudioUnitParameterID* ids)
+                                                {
+                                                  for (int i = 0; i < nParams && global; ++i)
+                                                    ids[i] = static_cast<AudioUnitParameterID>(i);
+                                                });
   case kAudioUnitProperty_ParameterInfo:
     if (!global)
       return kAudioUnitErr_InvalidProperty;
     if (element >= static_cast<UInt32>(nParams))
       return kAudioUnitErr_InvalidElement;
-    return reply.Produce<AudioUnitParameterInfo>([&](AudioUnitParameterInfo& info) {
-      FillParameterInfo(static_cast<int>(element), info);
-      return noErr;
-    });
-  case kAudioUnitProperty_FastDispatch: return kAudioUnitErr_InvalidElement;
+    return reply.Produce<AudioUnitParameterInfo>(
+        [&](AudioUnitParameterInfo& info)
+        {
+          FillParameterInfo(static_cast<int>(element), info);
+          return noErr;
+        });
+  case kAudioUnitProperty_FastDispatch:
+    return kAudioUnitErr_InvalidElement;
   case kAudioUnitProperty_StreamFormat:
   {
     if (!global && scope != kAudioUnitScope_Input && scope != kAudioUnitScope_Output)
@@ -266,12 +288,15 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, 
       reply.SizeOnly(0);
       return kAudioUnitErr_InvalidProperty;
     }
-    return reply.Produce<CFArrayRef>([&](CFArrayRef& texts) {
-      texts = CreateDisplayTextArray(param);
-      return OkOr(texts != nullptr, coreFoundationUnknownErr);
-    });
+    return reply.Produce<CFArrayRef>(
+        [&](CFArrayRef& texts)
+        {
+          texts = CreateDisplayTextArray(param);
+          return OkOr(texts != nullptr, coreFoundationUnknownErr);
+        });
   }
-  case kAudioUnitProperty_AudioChannelLayout: return kAudioUnitErr_InvalidPropertyValue;
+  case kAudioUnitProperty_AudioChannelLayout:
+    return kAudioUnitErr_InvalidPropertyValue;
   case kAudioUnitProperty_TailTime:
     if (!global)
       return kAudioUnitErr_InvalidProperty;
@@ -287,7 +312,8 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, 
       return kAudioUnitErr_InvalidProperty;
     return reply.Put<OSStatus>(noErr);
   case kAudioUnitProperty_SetRenderCallback:
-    if ((!global && scope != kAudioUnitScope_Input) || element >= static_cast<UInt32>(mInBusConnections.GetSize()))
+    if ((!global && scope != kAudioUnitScope_Input) ||
+        element >= static_cast<UInt32>(mInBusConnections.GetSize()))
       return kAudioUnitErr_InvalidProperty;
     reply.SetWritable(true);
     return reply.SizeOnly(sizeof(AURenderCallbackStruct));
@@ -301,10 +327,12 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, 
   case kAudioUnitProperty_CurrentPreset:
   case kAudioUnitProperty_PresentPreset:
     reply.SetWritable(true);
-    return reply.Produce<AUPreset>([&](AUPreset& preset) {
-      preset = CurrentPreset();
-      return noErr;
-    });
+    return reply.Produce<AUPreset>(
+        [&](AUPreset& preset)
+        {
+          preset = CurrentPreset();
+          return noErr;
+        });
   case kAudioUnitProperty_ElementName:
     if (!reply.WantsData())
     {
@@ -315,51 +343,57 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, 
   case kAudioUnitProperty_CocoaUI:
     if (!HasUI())
       return kAudioUnitErr_InvalidProperty;
-    return reply.Produce<AudioUnitCocoaViewInfo>([&](AudioUnitCocoaViewInfo& info) { return CocoaViewInfo(info); });
+    return reply.Produce<AudioUnitCocoaViewInfo>([&](AudioUnitCocoaViewInfo& info)
+                                                 { return CocoaViewInfo(info); });
   case kAudioUnitProperty_SupportedChannelLayoutTags:
   {
     const int count = GetChannelLayoutTags(scope, element, nullptr);
     reply.SetWritable(count > 0);
-    return reply.PutArray<AudioChannelLayoutTag>(
-        count, [&](AudioChannelLayoutTag* tags) { GetChannelLayoutTags(scope, element, tags); });
+    return reply.PutArray<AudioChannelLayoutTag>(count, [&](AudioChannelLayoutTag* tags)
+                                                 { GetChannelLayoutTags(scope, element, tags); });
   }
   case kAudioUnitProperty_ParameterStringFromValue:
     if (!global)
       return reply.SizeOnly(sizeof(AudioUnitParameterStringFromValue));
-    return reply.Exchange<AudioUnitParameterStringFromValue>(
-        [&](AudioUnitParameterStringFromValue& request) { return ParameterStringFromValue(request); });
+    return reply.Exchange<AudioUnitParameterStringFromValue>([&](AudioUnitParameterStringFromValue& request)
+                                                             { return ParameterStringFromValue(request); });
   case kAudioUnitProperty_ParameterIDName:
     if (!global)
       return reply.SizeOnly(sizeof(AudioUnitParameterIDName));
-    return reply.Exchange<AudioUnitParameterIDName>(
-        [&](AudioUnitParameterIDName& request) { return ParameterIDName(request); });
+    return reply.Exchange<AudioUnitParameterIDName>([&](AudioUnitParameterIDName& request)
+                                                    { return ParameterIDName(request); });
   case kAudioUnitProperty_ParameterClumpName:
     if (!global)
       return reply.SizeOnly(sizeof(AudioUnitParameterNameInfo));
-    return reply.Exchange<AudioUnitParameterNameInfo>(
-        [&](AudioUnitParameterNameInfo& request) { return ParameterClumpName(request); });
+    return reply.Exchange<AudioUnitParameterNameInfo>([&](AudioUnitParameterNameInfo& request)
+                                                      { return ParameterClumpName(request); });
   case kAudioUnitProperty_ParameterValueFromString:
     if (!global)
       return reply.SizeOnly(sizeof(AudioUnitParameterValueFromString));
-    return reply.Exchange<AudioUnitParameterValueFromString>(
-        [&](AudioUnitParameterValueFromString& request) { return ParameterValueFromString(request); });
+    return reply.Exchange<AudioUnitParameterValueFromString>([&](AudioUnitParameterValueFromString& request)
+                                                             { return ParameterValueFromString(request); });
   case kAudioUnitProperty_MIDIOutputCallbackInfo:
-    return reply.Produce<CFArrayRef>([&](CFArrayRef& names) {
-      const void* name = CFSTR("midiOut");
-      names = CFArrayCreate(kCFAllocatorDefault, &name, 1, &kCFTypeArrayCallBacks);
-      return OkOr(names != nullptr, coreFoundationUnknownErr);
-    });
+    return reply.Produce<CFArrayRef>(
+        [&](CFArrayRef& names)
+        {
+          const void* name = CFSTR("midiOut");
+          names = CFArrayCreate(kCFAllocatorDefault, &name, 1, &kCFTypeArrayCallBacks);
+          return OkOr(names != nullptr, coreFoundationUnknownErr);
+        });
   case kAudioUnitProperty_MIDIOutputCallback:
     reply.SetWritable(true);
     reply.SizeOnly(sizeof(AUMIDIOutputCallbackStruct));
     return OkOr(!reply.WantsData(), kAudioUnitErr_InvalidProperty);
-  case kAudioUnitProperty_SupportsMPE: return reply.Put<UInt32>(DoesMPE() ? 1 : 0);
+  case kAudioUnitProperty_SupportsMPE:
+    return reply.Put<UInt32>(DoesMPE() ? 1 : 0);
   case kMusicDeviceProperty_InstrumentCount:
     if (!global || !IsInstrument())
       return kAudioUnitErr_InvalidProperty;
     return reply.Put<UInt32>(1);
-  case PROPERTY_PLUG_OBJECT: return reply.Put<IPlugAU*>(this);
-  default: return kAudioUnitErr_InvalidProperty;
+  case PROPERTY_PLUG_OBJECT:
+    return reply.Put<IPlugAU*>(this);
+  default:
+    return kAudioUnitErr_InvalidProperty;
   }
 }
 
@@ -405,12 +439,14 @@ OSStatus IPlugAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, 
       return kAudioUnitErr_InvalidPropertyValue;
     return SetMaxFramesPerSlice(nFrames);
   }
-  default: return SetSimpleProperty(propID, scope, *size, data);
+  default:
+    return SetSimpleProperty(propID, scope, *size, data);
   }
 }
 
 // The writes that only store a value.
-OSStatus IPlugAU::SetSimpleProperty(AudioUnitPropertyID propID, AudioUnitScope scope, UInt32 size, const void* data)
+OSStatus IPlugAU::SetSimpleProperty(AudioUnitPropertyID propID, AudioUnitScope scope, UInt32 size,
+                                    const void* data)
 {
   switch (propID)
   {
@@ -478,7 +514,8 @@ OSStatus IPlugAU::SetSimpleProperty(AudioUnitPropertyID propID, AudioUnitScope s
   }
   case kAudioUnitProperty_MIDIOutputCallback:
     return OkOr(ReadValue(&size, data, mMidiCallback), kAudioUnitErr_InvalidPropertyValue);
-  default: return kAudioUnitErr_InvalidProperty;
+  default:
+    return kAudioUnitErr_InvalidProperty;
   }
 }
 
@@ -623,7 +660,8 @@ OSStatus IPlugAU::GetParameter(AudioUnitParameterID paramID, AudioUnitScope scop
 }
 
 // host control or audio thread: no allocation, no lock
-OSStatus IPlugAU::SetParameter(AudioUnitParameterID paramID, AudioUnitScope scope, AudioUnitParameterValue value)
+OSStatus IPlugAU::SetParameter(AudioUnitParameterID paramID, AudioUnitScope scope,
+                               AudioUnitParameterValue value)
 {
   if (scope != kAudioUnitScope_Global)
     return kAudioUnitErr_InvalidProperty;

@@ -29,29 +29,39 @@ static_assert(offsetof(PullList, mBuffers) == offsetof(AudioBufferList, mBuffers
 // The layout tags for a bus of n channels, in the order hosts are offered them.
 int TagsForChannelCount(int n, AudioChannelLayoutTag* tags)
 {
-  const auto put = [tags](std::initializer_list<AudioChannelLayoutTag> list) {
+  const auto put = [tags](std::initializer_list<AudioChannelLayoutTag> list)
+  {
     std::copy(list.begin(), list.end(), tags);
     return static_cast<int>(list.size());
   };
   const auto count = static_cast<AudioChannelLayoutTag>(n);
   switch (n)
   {
-  case 0: return put({kAudioChannelLayoutTag_UseChannelDescriptions});
-  case 1: return put({kAudioChannelLayoutTag_Mono});
-  case 2: return put({kAudioChannelLayoutTag_Stereo});
-  case 3: return put({kAudioChannelLayoutTag_MPEG_3_0_A});
+  case 0:
+    return put({kAudioChannelLayoutTag_UseChannelDescriptions});
+  case 1:
+    return put({kAudioChannelLayoutTag_Mono});
+  case 2:
+    return put({kAudioChannelLayoutTag_Stereo});
+  case 3:
+    return put({kAudioChannelLayoutTag_MPEG_3_0_A});
   case 4:
     return put({kAudioChannelLayoutTag_Quadraphonic, kAudioChannelLayoutTag_Ambisonic_B_Format,
                 kAudioChannelLayoutTag_HOA_ACN_SN3D | count});
-  case 5: return put({kAudioChannelLayoutTag_AudioUnit_5_0});
-  case 6: return put({kAudioChannelLayoutTag_AudioUnit_5_1, kAudioChannelLayoutTag_AudioUnit_6_0});
+  case 5:
+    return put({kAudioChannelLayoutTag_AudioUnit_5_0});
+  case 6:
+    return put({kAudioChannelLayoutTag_AudioUnit_5_1, kAudioChannelLayoutTag_AudioUnit_6_0});
   case 7:
     return put({kAudioChannelLayoutTag_AudioUnit_6_1, kAudioChannelLayoutTag_AudioUnit_7_0,
                 kAudioChannelLayoutTag_AudioUnit_7_0_Front});
-  case 8: return put({kAudioChannelLayoutTag_AudioUnit_7_1, kAudioChannelLayoutTag_AudioUnit_7_1_Front});
+  case 8:
+    return put({kAudioChannelLayoutTag_AudioUnit_7_1, kAudioChannelLayoutTag_AudioUnit_7_1_Front});
   case 9:
-  case 16: return put({kAudioChannelLayoutTag_HOA_ACN_SN3D | count});
-  default: return n > 0 ? put({kAudioChannelLayoutTag_DiscreteInOrder | count}) : 0; // a wildcard has no layout
+  case 16:
+    return put({kAudioChannelLayoutTag_HOA_ACN_SN3D | count});
+  default:
+    return n > 0 ? put({kAudioChannelLayoutTag_DiscreteInOrder | count}) : 0; // a wildcard has no layout
   }
 }
 
@@ -61,7 +71,8 @@ bool IsRenderableFormat(const AudioStreamBasicDescription& format)
   const bool oneBufferPerChannel =
       (format.mFormatFlags & kAudioFormatFlagIsNonInterleaved) || format.mChannelsPerFrame == 1;
   return format.mFormatID == kAudioFormatLinearPCM && (format.mFormatFlags & kAudioFormatFlagIsFloat) &&
-         !(format.mFormatFlags & kAudioFormatFlagIsBigEndian) && format.mBitsPerChannel == 32 && oneBufferPerChannel;
+         !(format.mFormatFlags & kAudioFormatFlagIsBigEndian) && format.mBitsPerChannel == 32 &&
+         oneBufferPerChannel;
 }
 } // namespace
 
@@ -125,7 +136,8 @@ void IPlugAU::AssessInputConnections()
       bus.mNHostChannels = bus.mNPlugChannels;
     const int nConnected = std::min(bus.mNHostChannels, bus.mNPlugChannels);
     SetChannelConnections(kInput, bus.mPlugChannelStartIdx, nConnected, true);
-    SetChannelConnections(kInput, bus.mPlugChannelStartIdx + nConnected, bus.mNPlugChannels - nConnected, false);
+    SetChannelConnections(kInput, bus.mPlugChannelStartIdx + nConnected, bus.mNPlugChannels - nConnected,
+                          false);
   }
 }
 
@@ -136,15 +148,20 @@ IPlugAU::BusChannels* IPlugAU::GetBus(AudioUnitScope scope, AudioUnitElement bus
   switch (scope)
   {
   case kAudioUnitScope_Global:
-  case kAudioUnitScope_Output: return mOutBuses.Get(static_cast<int>(busIdx));
-  case kAudioUnitScope_Input: return mInBuses.Get(static_cast<int>(busIdx));
-  default: return nullptr;
+  case kAudioUnitScope_Output:
+    return mOutBuses.Get(static_cast<int>(busIdx));
+  case kAudioUnitScope_Input:
+    return mInBuses.Get(static_cast<int>(busIdx));
+  default:
+    return nullptr;
   }
 }
 
-int IPlugAU::GetChannelLayoutTags(AudioUnitScope scope, AudioUnitElement busIdx, AudioChannelLayoutTag* tags) const
+int IPlugAU::GetChannelLayoutTags(AudioUnitScope scope, AudioUnitElement busIdx,
+                                  AudioChannelLayoutTag* tags) const
 {
-  if ((scope != kAudioUnitScope_Input && scope != kAudioUnitScope_Output) || busIdx > static_cast<UInt32>(INT_MAX))
+  if ((scope != kAudioUnitScope_Input && scope != kAudioUnitScope_Output) ||
+      busIdx > static_cast<UInt32>(INT_MAX))
     return 0;
   const ERoute direction = scope == kAudioUnitScope_Input ? kInput : kOutput;
   std::vector<AudioChannelLayoutTag> found;
@@ -175,7 +192,8 @@ AudioStreamBasicDescription IPlugAU::StreamFormat(const BusChannels& bus) const
   format.mBytesPerPacket = sizeof(float);
   format.mFramesPerPacket = 1;
   format.mBytesPerFrame = sizeof(float);
-  format.mChannelsPerFrame = static_cast<UInt32>(bus.mNHostChannels < 0 ? bus.mNPlugChannels : bus.mNHostChannels);
+  format.mChannelsPerFrame =
+      static_cast<UInt32>(bus.mNHostChannels < 0 ? bus.mNPlugChannels : bus.mNHostChannels);
   format.mBitsPerChannel = 32;
   return format;
 }
@@ -187,9 +205,10 @@ OSStatus IPlugAU::SetStreamFormat(AudioUnitScope scope, AudioUnitElement busIdx,
   if (!bus)
     return kAudioUnitErr_InvalidProperty;
   bus->mNHostChannels = 0;
-  const bool accepted = format.mChannelsPerFrame > 0 && format.mChannelsPerFrame <= MAX_PULL_BUFFERS &&
-                        IsRenderableFormat(format) &&
-                        CheckLegalIO(scope, static_cast<int>(busIdx), static_cast<int>(format.mChannelsPerFrame));
+  const bool accepted =
+      format.mChannelsPerFrame > 0 && format.mChannelsPerFrame <= MAX_PULL_BUFFERS &&
+      IsRenderableFormat(format) &&
+      CheckLegalIO(scope, static_cast<int>(busIdx), static_cast<int>(format.mChannelsPerFrame));
   if (accepted)
   {
     bus->mNHostChannels = static_cast<int>(format.mChannelsPerFrame);
@@ -228,7 +247,8 @@ OSStatus IPlugAU::MakeConnection(AudioUnitScope scope, const AudioUnitConnection
       AURenderCallback renderProc = nullptr;
       size = sizeof(renderProc);
       if (AudioUnitGetProperty(source, kAudioUnitProperty_FastDispatch, kAudioUnitScope_Global,
-                               kAudioUnitRenderSelect, &renderProc, &size) == noErr && renderProc)
+                               kAudioUnitRenderSelect, &renderProc, &size) == noErr &&
+          renderProc)
       {
         input.mUpstreamRenderProc = renderProc;
         input.mUpstreamStorage = GetComponentInstanceStorage(source);
@@ -332,8 +352,8 @@ OSStatus IPlugAU::CheckRenderArguments(const AudioTimeStamp* timeStamp, UInt32 o
   return noErr;
 }
 
-void IPlugAU::NotifyRender(AudioUnitRenderActionFlags action, const AudioTimeStamp* timeStamp, UInt32 outputBusIdx,
-                           UInt32 nFrames, AudioBufferList* bufferList) noexcept
+void IPlugAU::NotifyRender(AudioUnitRenderActionFlags action, const AudioTimeStamp* timeStamp,
+                           UInt32 outputBusIdx, UInt32 nFrames, AudioBufferList* bufferList) noexcept
 {
   for (int i = 0; i < mRenderNotify.GetSize(); ++i)
   {
@@ -375,16 +395,19 @@ OSStatus IPlugAU::PullInputBus(int busIdx, const AudioTimeStamp* timeStamp, UInt
                                        static_cast<UInt32>(input.mUpstreamBusIdx), nFrames, pull.AsList());
     break;
   case kDirectNoFastProc:
-    status = AudioUnitRender(input.mUpstreamUnit, &flags, timeStamp, static_cast<UInt32>(input.mUpstreamBusIdx),
-                             nFrames, pull.AsList());
+    status = AudioUnitRender(input.mUpstreamUnit, &flags, timeStamp,
+                             static_cast<UInt32>(input.mUpstreamBusIdx), nFrames, pull.AsList());
     break;
   case kRenderCallback:
     for (int k = 0; k < nChannels; ++k)
-      pull.mBuffers[k].mData = mInScratchBuf.Get() + static_cast<size_t>(bus.mPlugChannelStartIdx + k) * nFrames;
+      pull.mBuffers[k].mData =
+          mInScratchBuf.Get() + static_cast<size_t>(bus.mPlugChannelStartIdx + k) * nFrames;
     status = input.mUpstreamRenderCallback.inputProc(input.mUpstreamRenderCallback.inputProcRefCon, &flags,
-                                                     timeStamp, static_cast<UInt32>(busIdx), nFrames, pull.AsList());
+                                                     timeStamp, static_cast<UInt32>(busIdx), nFrames,
+                                                     pull.AsList());
     break;
-  case kNotConnected: break;
+  case kNotConnected:
+    break;
   }
   if (status != noErr)
     return status;
@@ -477,7 +500,8 @@ void IPlugAU::PreProcess() noexcept
     Float64 samplePos = -1.;
     Float64 cycleStart = -1.;
     Float64 cycleEnd = -1.;
-    mHostCallbacks.transportStateProc(hostData, &playing, &changed, &samplePos, &cycling, &cycleStart, &cycleEnd);
+    mHostCallbacks.transportStateProc(hostData, &playing, &changed, &samplePos, &cycling, &cycleStart,
+                                      &cycleEnd);
     transport.mTransportIsRunning = playing;
     transport.mTransportLoopEnabled = cycling;
     transport.mSamplePos = samplePos > 0. ? samplePos : -1.;
@@ -517,7 +541,8 @@ bool IPlugAU::SendMidiMsgs(WDL_TypedBuf<IMidiMsg>& msgs)
     return false;
   const size_t listSize = offsetof(MIDIPacketList, packet) +
                           static_cast<size_t>(msgs.GetSize()) * (offsetof(MIDIPacket, data) + 3 + 3);
-  auto* list = static_cast<MIDIPacketList*>(mMidiPacketListBuf.Resize(static_cast<int>(std::max(listSize, sizeof(MIDIPacketList)))));
+  auto* list = static_cast<MIDIPacketList*>(
+      mMidiPacketListBuf.Resize(static_cast<int>(std::max(listSize, sizeof(MIDIPacketList)))));
   if (!list || listSize > MAX_MIDI_PACKET_LIST_SIZE)
     return false;
   MIDIPacket* packet = MIDIPacketListInit(list);
@@ -540,10 +565,12 @@ bool IPlugAU::SendSysEx(const ISysEx& sysex)
   constexpr int PACKET_BYTES = 256;
   const int nPackets = (sysex.mSize + PACKET_BYTES - 1) / PACKET_BYTES;
   const size_t listSize = offsetof(MIDIPacketList, packet) +
-                          static_cast<size_t>(nPackets) * (offsetof(MIDIPacket, data) + 3) + static_cast<size_t>(sysex.mSize);
+                          static_cast<size_t>(nPackets) * (offsetof(MIDIPacket, data) + 3) +
+                          static_cast<size_t>(sysex.mSize);
   if (listSize > MAX_MIDI_PACKET_LIST_SIZE)
     return false;
-  auto* list = static_cast<MIDIPacketList*>(mMidiPacketListBuf.Resize(static_cast<int>(std::max(listSize, sizeof(MIDIPacketList)))));
+  auto* list = static_cast<MIDIPacketList*>(
+      mMidiPacketListBuf.Resize(static_cast<int>(std::max(listSize, sizeof(MIDIPacketList)))));
   if (!list)
     return false;
   MIDIPacket* packet = MIDIPacketListInit(list);

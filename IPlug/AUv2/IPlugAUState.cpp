@@ -96,8 +96,8 @@ bool IPlugAU::GetDataFromDict(CFDictionaryRef dict, const char* key, IByteChunk*
 
 OSStatus IPlugAU::GetState(CFPropertyListRef* plist)
 {
-  CFMutableDictionaryRef dict =
-      CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
+      kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   if (!dict)
     return coreFoundationUnknownErr;
   PutNumberInDict(dict, kAUPresetVersionKey, GetPluginVersion(false));
@@ -140,14 +140,16 @@ OSStatus IPlugAU::CheckClassInfo(CFDictionaryRef dict, char* presetName) const
   SInt32 type = 0;
   SInt32 subtype = 0;
   SInt32 manufacturer = 0;
-  if (!GetNumberFromDict(dict, kAUPresetVersionKey, version) || !GetNumberFromDict(dict, kAUPresetTypeKey, type) ||
+  if (!GetNumberFromDict(dict, kAUPresetVersionKey, version) ||
+      !GetNumberFromDict(dict, kAUPresetTypeKey, type) ||
       !GetNumberFromDict(dict, kAUPresetSubtypeKey, subtype) ||
       !GetNumberFromDict(dict, kAUPresetManufacturerKey, manufacturer) ||
       !GetStrFromDict(dict, kAUPresetNameKey, presetName))
     return kAudioUnitErr_InvalidPropertyValue;
   if (HasKey(dict, kAUPresetDataKey) && !HasValueOfType(dict, kAUPresetDataKey, CFDataGetTypeID()))
     return kAudioUnitErr_InvalidPropertyValue;
-  if (type != static_cast<SInt32>(GetAUPluginType()) || subtype != GetUniqueID() || manufacturer != GetMfrID())
+  if (type != static_cast<SInt32>(GetAUPluginType()) || subtype != GetUniqueID() ||
+      manufacturer != GetMfrID())
     return kAudioUnitErr_InvalidPropertyValue;
   return noErr;
 }
@@ -171,7 +173,8 @@ bool IPlugAU::IsRestorableState(const IByteChunk& chunk) const
 
 OSStatus IPlugAU::CopyFactoryPresets(CFArrayRef* presets) const
 {
-  CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, PresetCount(), &kCFAUPresetArrayCallBacks);
+  CFMutableArrayRef array =
+      CFArrayCreateMutable(kCFAllocatorDefault, PresetCount(), &kCFAUPresetArrayCallBacks);
   if (!array)
     return coreFoundationUnknownErr;
   for (int i = 0; i < PresetCount(); ++i)

@@ -8,7 +8,8 @@ void* IPlugAUViewFactory::uiViewForAudioUnit(AudioUnit unit, NSSize)
 {
   IPlugAU* plug = nullptr;
   UInt32 size = sizeof(plug);
-  if (AudioUnitGetProperty(unit, IPlugAU::PROPERTY_PLUG_OBJECT, kAudioUnitScope_Global, 0, &plug, &size) != noErr ||
+  if (AudioUnitGetProperty(unit, IPlugAU::PROPERTY_PLUG_OBJECT, kAudioUnitScope_Global, 0, &plug, &size) !=
+          noErr ||
       !plug)
     return nullptr;
   mPlug = plug;
