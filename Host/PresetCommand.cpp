@@ -3,6 +3,7 @@
 #include "BundleLocator.h"
 #include "CFConversion.h"
 #include "EffectUnit.h"
+#include "HostError.h"
 #include "PresetFile.h"
 
 #include <cstdio>
@@ -26,7 +27,10 @@ int PresetCommand::RunSave(const CommandLine& line)
   const std::string& path = line.mOperands[0];
   EffectUnit effect(BundleLocator::Find(line.mBundlePath));
   effect.ApplySettings(line.mPresetPath, line.mParams);
-  PresetFile::Write(path, effect.GetSession().CopyState().Get());
+  const CFRef<CFPropertyListRef> state = effect.GetSession().CopyState();
+  if (CFGetTypeID(state.Get()) != CFDictionaryGetTypeID())
+    throw HostError("the unit's state is not a dictionary");
+  PresetFile::Write(path, static_cast<CFDictionaryRef>(state.Get()));
   std::printf("%s: preset of %s\n", path.c_str(), effect.GetIdentity().mName.c_str());
   PrintSettings(effect);
   return 0;

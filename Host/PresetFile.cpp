@@ -1,12 +1,15 @@
 #include "PresetFile.h"
 
+#include "CFConversion.h"
 #include "HostError.h"
 #include "PendingFile.h"
 
+#include <AudioToolbox/AudioToolbox.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 #include <vector>
 
@@ -48,6 +51,22 @@ void WriteAll(int descriptor, const UInt8* bytes, size_t size, const std::string
   }
 }
 
+CFRef<CFDictionaryRef> WithName(CFDictionaryRef state, const std::string& name)
+{
+  const auto count = static_cast<size_t>(CFDictionaryGetCount(state));
+  std::vector<const void*> keys(count);
+  std::vector<const void*> values(count);
+  CFDictionaryGetKeysAndValues(state, keys.data(), values.data());
+  CFMutableDictionaryRef copy = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                          &kCFTypeDictionaryValueCallBacks);
+  for (size_t i = 0; i < count; ++i)
+    CFDictionarySetValue(copy, keys[i], values[i]);
+  const CFRef<CFStringRef> key = MakeCFString(kAUPresetNameKey);
+  const CFRef<CFStringRef> value = MakeCFString(name);
+  CFDictionarySetValue(copy, key.Get(), value.Get());
+  return CFRef<CFDictionaryRef>(copy);
+}
+
 } // namespace
 
 CFRef<CFDictionaryRef> PresetFile::Read(const std::string& path)
@@ -64,11 +83,12 @@ CFRef<CFDictionaryRef> PresetFile::Read(const std::string& path)
   return CFRef<CFDictionaryRef>(static_cast<CFDictionaryRef>(list.Release()));
 }
 
-void PresetFile::Write(const std::string& path, CFPropertyListRef state)
+void PresetFile::Write(const std::string& path, CFDictionaryRef state)
 {
+  const CFRef<CFDictionaryRef> named = WithName(state, std::filesystem::path(path).stem().string());
   CFRef<CFErrorRef> error;
   const CFRef<CFDataRef> data(
-    CFPropertyListCreateData(kCFAllocatorDefault, state, kCFPropertyListXMLFormat_v1_0, 0, error.Receive()));
+    CFPropertyListCreateData(kCFAllocatorDefault, named.Get(), kCFPropertyListXMLFormat_v1_0, 0, error.Receive()));
   if (!data)
     throw HostError("the unit's state cannot be written as a property list");
   PendingFile file(path);

@@ -19,8 +19,9 @@ public:
    *  XML property list holding a dictionary. */
   static CFRef<CFDictionaryRef> Read(const std::string& path);
 
-  /** Writes the dictionary as XML, replacing the file only once complete. */
-  static void Write(const std::string& path, CFPropertyListRef state);
+  /** Writes the dictionary as XML, replacing the file only once complete. Its "name" becomes the
+   *  file's name without extension, as hosts name the presets users save. */
+  static void Write(const std::string& path, CFDictionaryRef state);
 };
 
 } // namespace host
