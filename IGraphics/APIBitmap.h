@@ -9,7 +9,7 @@ class APIBitmap
 {
 public:
   APIBitmap(int bitmap, int width, int height, int scale, float drawScale)
-  : mBitmap(bitmap), mWidth(width), mHeight(height), mScale(scale), mDrawScale(drawScale)
+      : mBitmap(bitmap), mWidth(width), mHeight(height), mScale(scale), mDrawScale(drawScale)
   {
   }
   virtual ~APIBitmap() = default;

@@ -13,7 +13,7 @@ class IBitmap
 public:
   IBitmap() = default;
   IBitmap(APIBitmap* bitmap, int frames, bool framesAreHorizontal, const char* name = "")
-  : mBitmap(bitmap), mN(frames > 0 ? frames : 1), mFramesAreHorizontal(framesAreHorizontal), mName(name)
+      : mBitmap(bitmap), mN(frames > 0 ? frames : 1), mFramesAreHorizontal(framesAreHorizontal), mName(name)
   {
   }
 

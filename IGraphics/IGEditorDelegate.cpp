@@ -70,10 +70,12 @@ void IGEditorDelegate::SendControlMsgFromDelegate(int ctrlTag, int msgTag, int d
 void IGEditorDelegate::SendMidiMsgFromDelegate(const IMidiMsg& msg)
 {
   if (mGraphics)
-    mGraphics->ForStandardControlsFunc([&msg](IControl* control) {
-      if (control->GetWantsMidi())
-        control->OnMidi(msg);
-    });
+    mGraphics->ForStandardControlsFunc(
+        [&msg](IControl* control)
+        {
+          if (control->GetWantsMidi())
+            control->OnMidi(msg);
+        });
   OnMidiMsgUI(msg);
 }
 
@@ -84,11 +86,13 @@ void IGEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value
     const IParam* param = ParamAt(paramIdx);
     if (!normalized && param)
       value = param->NormalisedFromReal(value);
-    mGraphics->ForStandardControlsFunc([&](IControl* control) {
-      for (int v = 0; v < control->NVals(); ++v)
-        if (control->GetParamIdx(v) == paramIdx)
-          control->SetValueFromDelegate(value, v);
-    });
+    mGraphics->ForStandardControlsFunc(
+        [&](IControl* control)
+        {
+          for (int v = 0; v < control->NVals(); ++v)
+            if (control->GetParamIdx(v) == paramIdx)
+              control->SetValueFromDelegate(value, v);
+        });
   }
   OnParamChangeUI(paramIdx, EParamSource::kDelegate);
 }

@@ -32,7 +32,8 @@ public:
   bool OnKeyDown(const IKeyPress& key) override;
   bool OnKeyUp(const IKeyPress& key) override;
   void SendControlValueFromDelegate(int ctrlTag, double normalizedValue) override;
-  void SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize = 0, const void* data = nullptr) override;
+  void SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize = 0,
+                                  const void* data = nullptr) override;
   void SendMidiMsgFromDelegate(const IMidiMsg& msg) override;
   /** Every control slot bound to the parameter gets the value; a real value is normalised first. */
   void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) override;
@@ -46,7 +47,10 @@ public:
   virtual void LayoutUI(IGraphics* graphics);
 
   bool SerializeEditorSize(IByteChunk& chunk) const { return SerializeEditorState(chunk); }
-  int UnserializeEditorSize(const IByteChunk& chunk, int startPos) { return UnserializeEditorState(chunk, startPos); }
+  int UnserializeEditorSize(const IByteChunk& chunk, int startPos)
+  {
+    return UnserializeEditorState(chunk, startPos);
+  }
 
   /** The open editor's context, or null. */
   IGraphics* GetUI() const { return mGraphics.get(); }

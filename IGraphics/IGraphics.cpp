@@ -155,18 +155,22 @@ void IGraphics::ForStandardControlsFunc(const std::function<void(IControl*)>& fu
 
 void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(IControl*)>& func)
 {
-  ForStandardControlsFunc([&](IControl* control) {
-    if (control->LinkedToParam(paramIdx) >= 0)
-      func(control);
-  });
+  ForStandardControlsFunc(
+      [&](IControl* control)
+      {
+        if (control->LinkedToParam(paramIdx) >= 0)
+          func(control);
+      });
 }
 
 void IGraphics::ForControlInGroup(const char* group, const std::function<void(IControl*)>& func)
 {
-  ForStandardControlsFunc([&](IControl* control) {
-    if (*control->GetGroup() && std::strcmp(control->GetGroup(), group) == 0)
-      func(control);
-  });
+  ForStandardControlsFunc(
+      [&](IControl* control)
+      {
+        if (*control->GetGroup() && std::strcmp(control->GetGroup(), group) == 0)
+          func(control);
+      });
 }
 
 void IGraphics::HideControl(int paramIdx, bool hide)
@@ -191,20 +195,24 @@ void IGraphics::SetAllControlsClean()
 
 void IGraphics::AssignParamNameToolTips()
 {
-  ForStandardControlsFunc([](IControl* control) {
-    if (const IParam* param = control->GetParam(0))
-      control->SetTooltip(param->GetName());
-  });
+  ForStandardControlsFunc(
+      [](IControl* control)
+      {
+        if (const IParam* param = control->GetParam(0))
+          control->SetTooltip(param->GetName());
+      });
 }
 
 void IGraphics::UpdatePeers(IControl* caller, int callerValIdx)
 {
   const int paramIdx = caller->GetParamIdx(callerValIdx);
   const double value = caller->GetValue(callerValIdx);
-  ForControlWithParam(paramIdx, [&](IControl* control) {
-    if (control != caller)
-      control->SetValueFromDelegate(value, control->LinkedToParam(paramIdx));
-  });
+  ForControlWithParam(paramIdx,
+                      [&](IControl* control)
+                      {
+                        if (control != caller)
+                          control->SetValueFromDelegate(value, control->LinkedToParam(paramIdx));
+                      });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,13 +224,15 @@ bool IGraphics::IsDirty(IRECTList& rects)
     mDisplayTickFunc();
   ForAllControlsFunc([](IControl* control) { control->Animate(); });
   bool dirty = false;
-  ForAllControlsFunc([&](IControl* control) {
-    if (control->IsDirty())
-    {
-      rects.Append(control->GetRECT().Padded(0.75f));
-      dirty = true;
-    }
-  });
+  ForAllControlsFunc(
+      [&](IControl* control)
+      {
+        if (control->IsDirty())
+        {
+          rects.Append(control->GetRECT().Padded(0.75f));
+          dirty = true;
+        }
+      });
   return dirty;
 }
 
@@ -280,7 +290,8 @@ void IGraphics::BeginFrame()
   if (!mFPSDisplay)
     return;
   using namespace std::chrono;
-  const double now = static_cast<double>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count()) / 1e9;
+  const double now =
+      static_cast<double>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count()) / 1e9;
   if (!mFrameClockStarted)
   {
     mFrameClockOrigin = now;
@@ -337,7 +348,8 @@ void IGraphics::SetScreenScale(float scale)
 {
   mScreenScale = scale;
   const int windowWidth = static_cast<int>(GetPlatformWindowScale() * static_cast<int>(mWidth * mDrawScale));
-  const int windowHeight = static_cast<int>(GetPlatformWindowScale() * static_cast<int>(mHeight * mDrawScale));
+  const int windowHeight =
+      static_cast<int>(GetPlatformWindowScale() * static_cast<int>(mHeight * mDrawScale));
   PlatformResize(mDelegate.EditorResizeFromUI(windowWidth, windowHeight, true));
   ForAllControlsFunc([](IControl* control) { control->OnRescale(); });
   SetAllControlsDirty();
@@ -389,8 +401,8 @@ int IGraphics::GetMouseControlIdx(float x, float y, bool mouseOver)
   for (int i = NControls() - 1; i >= lowest; --i)
   {
     const IControl* control = GetControl(i);
-    const bool allowed = !control->IsDisabled() ||
-                         (mouseOver ? control->GetMouseOverWhenDisabled() : control->GetMouseEventsWhenDisabled());
+    const bool allowed = !control->IsDisabled() || (mouseOver ? control->GetMouseOverWhenDisabled()
+                                                              : control->GetMouseEventsWhenDisabled());
     if (!control->IsHidden() && !control->GetIgnoreMouse() && allowed && control->IsHit(x, y))
       return i;
   }

@@ -76,8 +76,9 @@ public:
   /** A square of side `size` (on screen) at the bottom-right corner that resizes the editor. A
    *  second resizer is ignored. */
   void AttachCornerResizer(EUIResizerMode mode = EUIResizerMode::Scale, bool layoutOnResize = false,
-                           const IColor& color = COLOR_TRANSLUCENT, const IColor& mouseOverColor = COLOR_BLACK,
-                           const IColor& dragColor = COLOR_BLACK, float size = 20.f);
+                           const IColor& color = COLOR_TRANSLUCENT,
+                           const IColor& mouseOverColor = COLOR_BLACK, const IColor& dragColor = COLOR_BLACK,
+                           float size = 20.f);
   /** Takes ownership; a second resizer is deleted. */
   void AttachCornerResizer(ICornerResizerControl* control, EUIResizerMode mode = EUIResizerMode::Scale,
                            bool layoutOnResize = false);
@@ -183,7 +184,8 @@ public:
   /** The topmost control that takes pointer events at (x, y), or -1. */
   int GetMouseControlIdx(float x, float y, bool mouseOver = false);
   /** The control a pointer event goes to, capturing it for `touchId` with `capture`. */
-  IControl* GetMouseControl(float x, float y, bool capture, bool mouseOver = false, unsigned long touchId = 0);
+  IControl* GetMouseControl(float x, float y, bool capture, bool mouseOver = false,
+                            unsigned long touchId = 0);
   void ReleaseMouseCapture();
   bool ControlIsCaptured() const { return !mCapturedMap.empty(); }
   bool ControlIsCaptured(const IControl* control) const;
@@ -248,8 +250,8 @@ public:
 
   /** The image keeps its aspect ratio and sits at the top left of `bounds`. */
   virtual void DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blend = nullptr);
-  virtual void DrawRotatedSVG(const ISVG& svg, float destCentreX, float destCentreY, float width, float height,
-                              double angle, const IBlend* blend = nullptr);
+  virtual void DrawRotatedSVG(const ISVG& svg, float destCentreX, float destCentreY, float width,
+                              float height, double angle, const IBlend* blend = nullptr);
   /** One frame of a bitmap, from (srcX, srcY) in editor units, into `bounds`. */
   virtual void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY,
                           const IBlend* blend = nullptr) = 0;
@@ -257,8 +259,8 @@ public:
   virtual void DrawRotatedBitmap(const IBitmap& bitmap, float destCentreX, float destCentreY, double angle,
                                  const IBlend* blend = nullptr);
   virtual void DrawPoint(const IColor& color, float x, float y, const IBlend* blend = nullptr);
-  virtual void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend = nullptr,
-                        float thickness = 1.f);
+  virtual void DrawLine(const IColor& color, float x1, float y1, float x2, float y2,
+                        const IBlend* blend = nullptr, float thickness = 1.f);
   virtual void DrawDottedLine(const IColor& color, float x1, float y1, float x2, float y2,
                               const IBlend* blend = nullptr, float thickness = 1.f, float dashLen = 2.f);
   virtual void DrawTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
@@ -299,8 +301,9 @@ public:
                                  const IBlend* blend = nullptr);
   /** A soft shadow of `innerBounds` offset by `xyDrop`, filling `outerBounds`; backends that can
    *  draw it cheaply override this. */
-  virtual void DrawFastDropShadow(const IRECT& /*innerBounds*/, const IRECT& /*outerBounds*/, float /*xyDrop*/ = 5.f,
-                                  float /*roundness*/ = 0.f, float /*blur*/ = 10.f, const IBlend* /*blend*/ = nullptr)
+  virtual void DrawFastDropShadow(const IRECT& /*innerBounds*/, const IRECT& /*outerBounds*/,
+                                  float /*xyDrop*/ = 5.f, float /*roundness*/ = 0.f, float /*blur*/ = 10.f,
+                                  const IBlend* /*blend*/ = nullptr)
   {
   }
 
@@ -337,7 +340,8 @@ public:
   virtual void PathQuadraticBezierTo(float cx, float cy, float x2, float y2) = 0;
   virtual void PathStroke(const IPattern& pattern, float thickness, const IStrokeOptions& options = {},
                           const IBlend* blend = nullptr) = 0;
-  virtual void PathFill(const IPattern& pattern, const IFillOptions& options = {}, const IBlend* blend = nullptr) = 0;
+  virtual void PathFill(const IPattern& pattern, const IFillOptions& options = {},
+                        const IBlend* blend = nullptr) = 0;
 
   void PathRect(const IRECT& bounds);
   /** Corner radii top-left, top-right, bottom-left, bottom-right; all <= 0 gives a plain rectangle. */
@@ -409,8 +413,8 @@ public:
   IBitmap GetScaledBitmap(IBitmap& bitmap);
   /** Tries the wanted scale, then the others (see the source), returning the path and the scale
    *  found. */
-  EResourceLocation SearchImageResource(const char* name, const char* type, WDL_String& result, int targetScale,
-                                        int& sourceScale);
+  EResourceLocation SearchImageResource(const char* name, const char* type, WDL_String& result,
+                                        int targetScale, int& sourceScale);
   APIBitmap* SearchBitmapInCache(const char* name, int targetScale, int& sourceScale);
   virtual bool BitmapExtSupported(const char* ext) = 0;
 
@@ -453,8 +457,8 @@ public:
                              const char* extensions = "") = 0;
   virtual void PromptForDirectory(WDL_String& dir) = 0;
   virtual bool PromptForColor(IColor& color, const char* str = "", ColorPickerHandlerFunc func = nullptr) = 0;
-  virtual bool OpenURL(const char* url, const char* msgWindowTitle = nullptr, const char* confirmMsg = nullptr,
-                       const char* errMsgOnFailure = nullptr) = 0;
+  virtual bool OpenURL(const char* url, const char* msgWindowTitle = nullptr,
+                       const char* confirmMsg = nullptr, const char* errMsgOnFailure = nullptr) = 0;
   virtual const char* GetPlatformAPIStr() = 0;
   virtual bool RevealPathInExplorerOrFinder(WDL_String& path, bool select = false) = 0;
   virtual bool PlatformSupportsMultiTouch() const { return false; }
@@ -482,7 +486,8 @@ protected:
   virtual APIBitmap* LoadAPIBitmap(const char* fileNameOrResID, int scale, EResourceLocation location,
                                    const char* ext) = 0;
   virtual APIBitmap* LoadAPIBitmap(const char* name, const void* data, int dataSize, int scale) = 0;
-  virtual APIBitmap* CreateAPIBitmap(int width, int height, int scale, double drawScale, bool cacheable = false) = 0;
+  virtual APIBitmap* CreateAPIBitmap(int width, int height, int scale, double drawScale,
+                                     bool cacheable = false) = 0;
   virtual bool LoadAPIFont(const char* fontID, const PlatformFontPtr& font) = 0;
   /** A copy of `bitmap` at `scale`, drawn through a layer. */
   virtual APIBitmap* ScaleBitmap(const IBitmap& bitmap, const char* cacheName, int scale);
@@ -517,7 +522,8 @@ protected:
 private:
   void DrawControl(IControl* control, const IRECT& bounds, float scale);
   void DrawRegion(const IRECT& bounds, float scale);
-  void DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx, bool isContext);
+  void DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx,
+                         bool isContext);
   void DoDrawSVG(const ISVG& svg, const IBlend* blend);
   void ForgetControl(IControl* control);
   void ForValueParams(IControl* control, const std::function<void(int paramIdx)>& func);

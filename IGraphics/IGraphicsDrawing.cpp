@@ -64,8 +64,8 @@ void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, floa
   DrawStroke(color, blend, thickness);
 }
 
-void IGraphics::DrawDottedLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend,
-                               float thickness, float dashLen)
+void IGraphics::DrawDottedLine(const IColor& color, float x1, float y1, float x2, float y2,
+                               const IBlend* blend, float thickness, float dashLen)
 {
   IStrokeOptions options;
   const float dashes[2] = {dashLen, dashLen};
@@ -91,8 +91,8 @@ void IGraphics::DrawRect(const IColor& color, const IRECT& bounds, const IBlend*
   DrawStroke(color, blend, thickness);
 }
 
-void IGraphics::DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, const IBlend* blend,
-                              float thickness)
+void IGraphics::DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius,
+                              const IBlend* blend, float thickness)
 {
   DrawRoundRect(color, bounds, cornerRadius, cornerRadius, cornerRadius, cornerRadius, blend, thickness);
 }
@@ -105,15 +105,16 @@ void IGraphics::DrawRoundRect(const IColor& color, const IRECT& bounds, float cR
   DrawStroke(color, blend, thickness);
 }
 
-void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* blend,
-                        float thickness)
+void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2,
+                        const IBlend* blend, float thickness)
 {
   PathClear();
   PathArc(cx, cy, r, a1, a2);
   DrawStroke(color, blend, thickness);
 }
 
-void IGraphics::DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend, float thickness)
+void IGraphics::DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend,
+                           float thickness)
 {
   PathClear();
   PathCircle(cx, cy, r);
@@ -169,7 +170,8 @@ void IGraphics::FillRect(const IColor& color, const IRECT& bounds, const IBlend*
   DrawFill(color, blend);
 }
 
-void IGraphics::FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, const IBlend* blend)
+void IGraphics::FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius,
+                              const IBlend* blend)
 {
   FillRoundRect(color, bounds, cornerRadius, cornerRadius, cornerRadius, cornerRadius, blend);
 }
@@ -205,7 +207,8 @@ void IGraphics::FillEllipse(const IColor& color, float x, float y, float r1, flo
 }
 
 // A sector: from the centre along the arc and back.
-void IGraphics::FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* blend)
+void IGraphics::FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2,
+                        const IBlend* blend)
 {
   PathClear();
   PathMoveTo(cx, cy);
@@ -273,7 +276,9 @@ void IGraphics::PathEllipse(float x, float y, float r1, float r2, float angle)
   const float a = angle * std::numbers::pi_v<float> / 180.f;
   const float c = std::cos(a);
   const float s = std::sin(a);
-  auto at = [&](float u, float v) { return std::pair{x + u * r1 * c - v * r2 * s, y + u * r1 * s + v * r2 * c}; };
+  auto at = [&](float u, float v) {
+    return std::pair{x + u * r1 * c - v * r2 * s, y + u * r1 * s + v * r2 * c};
+  };
   // Quarter k runs from (ux, uy) to (-uy, ux) on the unit circle.
   const float quarters[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
   const auto [x0, y0] = at(1, 0);
@@ -453,8 +458,10 @@ void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, con
     return;
   PathTransformSave();
   PathTransformTranslate(bounds.L, bounds.T);
-  PathTransformScale(bounds.Width() / static_cast<float>(bitmap.W()), bounds.Height() / static_cast<float>(bitmap.H()));
-  DrawBitmap(bitmap, IRECT(0.f, 0.f, static_cast<float>(bitmap.W()), static_cast<float>(bitmap.H())), 0, 0, blend);
+  PathTransformScale(bounds.Width() / static_cast<float>(bitmap.W()),
+                     bounds.Height() / static_cast<float>(bitmap.H()));
+  DrawBitmap(bitmap, IRECT(0.f, 0.f, static_cast<float>(bitmap.W()), static_cast<float>(bitmap.H())), 0, 0,
+             blend);
   PathTransformRestore();
 }
 
@@ -485,8 +492,8 @@ void IGraphics::DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blen
   PathTransformRestore();
 }
 
-void IGraphics::DrawRotatedSVG(const ISVG& svg, float destCentreX, float destCentreY, float width, float height,
-                               double angle, const IBlend* blend)
+void IGraphics::DrawRotatedSVG(const ISVG& svg, float destCentreX, float destCentreY, float width,
+                               float height, double angle, const IBlend* blend)
 {
   PathTransformSave();
   PathTransformTranslate(destCentreX, destCentreY);
@@ -573,7 +580,7 @@ void IGraphics::StartLayer(IControl* control, const IRECT& r, bool cacheable)
   const int w = static_cast<int>(std::ceil(scale * std::ceil(bounds.Width())));
   const int h = static_cast<int>(std::ceil(scale * std::ceil(bounds.Height())));
   std::unique_ptr<APIBitmap> bitmap(
-    CreateAPIBitmap(w, h, static_cast<int>(std::ceil(mScreenScale)), mDrawScale, cacheable));
+      CreateAPIBitmap(w, h, static_cast<int>(std::ceil(mScreenScale)), mDrawScale, cacheable));
   PushLayer(new ILayer(std::move(bitmap), bounds, control, control ? control->GetRECT() : IRECT()));
 }
 
@@ -681,14 +688,15 @@ void IGraphics::ApplyLayerDropShadow(std::unique_ptr<ILayer>& layer, const IShad
   if (width <= 0 || height <= 0 || pixels.GetSize() < width * height * 4)
     return;
 
-  const float size = std::max(static_cast<float>(bitmap->GetScale()) * bitmap->GetDrawScale() * shadow.mBlurSize + 1.f, 1.f);
+  const float size =
+      std::max(static_cast<float>(bitmap->GetScale()) * bitmap->GetDrawScale() * shadow.mBlurSize + 1.f, 1.f);
   const int n = static_cast<int>(std::ceil(size));
   std::vector<uint32_t> kernel(static_cast<size_t>(n));
   uint32_t divisor = 0;
   for (int i = 0; i < n; ++i)
   {
-    kernel[static_cast<size_t>(i)] =
-      static_cast<uint8_t>(std::lround(255.0 * std::exp(-static_cast<double>(i) * i * 4.5 / (size * size))));
+    kernel[static_cast<size_t>(i)] = static_cast<uint8_t>(
+        std::lround(255.0 * std::exp(-static_cast<double>(i) * i * 4.5 / (size * size))));
     divisor += kernel[static_cast<size_t>(i)] * (i ? 2 : 1);
   }
 

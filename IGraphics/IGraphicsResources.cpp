@@ -39,8 +39,8 @@ int NextScale(int scale, int targetScale)
 } // namespace
 
 IGraphics::IGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float scale)
-: mDelegate(delegate), mWidth(width), mHeight(height), mFPS(fps), mDrawScale(scale), mMinScale(scale / 2.f),
-  mMaxScale(scale * 2.f)
+    : mDelegate(delegate), mWidth(width), mHeight(height), mFPS(fps), mDrawScale(scale),
+      mMinScale(scale / 2.f), mMaxScale(scale * 2.f)
 {
   StaticStorage<APIBitmap>::Accessor(sBitmapCache).Retain();
   StaticStorage<SVGImage>::Accessor(sSVGCache).Retain();
@@ -193,7 +193,7 @@ APIBitmap* IGraphics::ScaleBitmap(const IBitmap& bitmap, const char* cacheName, 
 void IGraphics::RetainBitmap(const IBitmap& bitmap, const char* cacheName)
 {
   StaticStorage<APIBitmap>::Accessor(sBitmapCache)
-    .Add(std::unique_ptr<APIBitmap>(bitmap.GetAPIBitmap()), cacheName, bitmap.GetScale());
+      .Add(std::unique_ptr<APIBitmap>(bitmap.GetAPIBitmap()), cacheName, bitmap.GetScale());
 }
 
 void IGraphics::ReleaseBitmap(const IBitmap& bitmap)

@@ -16,8 +16,9 @@ class IControl;
 class ILayer
 {
 public:
-  ILayer(std::unique_ptr<APIBitmap> bitmap, const IRECT& layerRect, IControl* control, const IRECT& controlRect)
-  : mBitmap(std::move(bitmap)), mControl(control), mControlRECT(controlRect), mRECT(layerRect)
+  ILayer(std::unique_ptr<APIBitmap> bitmap, const IRECT& layerRect, IControl* control,
+         const IRECT& controlRect)
+      : mBitmap(std::move(bitmap)), mControl(control), mControlRECT(controlRect), mRECT(layerRect)
   {
   }
 

@@ -18,7 +18,7 @@ struct IMatrix
 
   constexpr IMatrix() = default;
   constexpr IMatrix(double xx, double yx, double xy, double yy, double tx, double ty)
-  : mXX(xx), mYX(yx), mXY(xy), mYY(yy), mTX(tx), mTY(ty)
+      : mXX(xx), mYX(yx), mXY(xy), mYY(yy), mTX(tx), mTY(ty)
   {
   }
 
@@ -34,9 +34,8 @@ struct IMatrix
   /** this = this x m: `m` applies to a point first, then the previous transform. */
   constexpr IMatrix& Transform(const IMatrix& m)
   {
-    *this = {mXX * m.mXX + mXY * m.mYX,         mYX * m.mXX + mYY * m.mYX,
-             mXX * m.mXY + mXY * m.mYY,         mYX * m.mXY + mYY * m.mYY,
-             mXX * m.mTX + mXY * m.mTY + mTX,   mYX * m.mTX + mYY * m.mTY + mTY};
+    *this = {mXX * m.mXX + mXY * m.mYX, mYX * m.mXX + mYY * m.mYX,       mXX * m.mXY + mXY * m.mYY,
+             mYX * m.mXY + mYY * m.mYY, mXX * m.mTX + mXY * m.mTY + mTX, mYX * m.mTX + mYY * m.mTY + mTY};
     return *this;
   }
 

@@ -18,7 +18,7 @@ struct IMouseMod
   constexpr IMouseMod() = default;
   constexpr IMouseMod(bool l, bool r = false, bool s = false, bool c = false, bool a = false,
                       unsigned long touch = 0, float radius = 0.f)
-  : L(l), R(r), S(s), C(c), A(a), touchID(touch), touchRadius(radius)
+      : L(l), R(r), S(s), C(c), A(a), touchID(touch), touchRadius(radius)
   {
   }
 

@@ -21,7 +21,8 @@ IPattern WithStops(IPattern pattern, std::initializer_list<IColorStop> stops)
 }
 } // namespace
 
-IPattern IPattern::CreateLinearGradient(float x1, float y1, float x2, float y2, std::initializer_list<IColorStop> stops)
+IPattern IPattern::CreateLinearGradient(float x1, float y1, float x2, float y2,
+                                        std::initializer_list<IColorStop> stops)
 {
   const double dx = static_cast<double>(x2) - x1;
   const double dy = static_cast<double>(y2) - y1;
@@ -31,8 +32,8 @@ IPattern IPattern::CreateLinearGradient(float x1, float y1, float x2, float y2, 
   const double c = std::cos(a) / d;
 
   IPattern pattern(EPatternType::Linear);
-  pattern.SetTransform({Single(c), Single(s), Single(-s), Single(c), Single(-(x1 * c - y1 * s)),
-                        Single(-(x1 * s + y1 * c))});
+  pattern.SetTransform(
+      {Single(c), Single(s), Single(-s), Single(c), Single(-(x1 * c - y1 * s)), Single(-(x1 * s + y1 * c))});
   return WithStops(pattern, stops);
 }
 

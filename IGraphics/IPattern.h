@@ -43,7 +43,8 @@ public:
                                        std::initializer_list<IColorStop> stops = {});
 
   /** Centred on (x, y), reaching position 1 at distance r. */
-  static IPattern CreateRadialGradient(float x, float y, float r, std::initializer_list<IColorStop> stops = {});
+  static IPattern CreateRadialGradient(float x, float y, float r,
+                                       std::initializer_list<IColorStop> stops = {});
 
   /** Appends a stop; a 17th is ignored. */
   constexpr void AddStop(const IColor& color, float offset)

@@ -35,10 +35,7 @@ struct IRECT
   }
 
   /** `r` lies inside or on the edges. */
-  constexpr bool ContainsRect(const IRECT& r) const
-  {
-    return L <= r.L && r.R <= R && T <= r.T && r.B <= B;
-  }
+  constexpr bool ContainsRect(const IRECT& r) const { return L <= r.L && r.R <= R && T <= r.T && r.B <= B; }
 
   /** The smallest rectangle holding both; an empty operand is ignored. */
   constexpr IRECT UnionWith(const IRECT& r) const

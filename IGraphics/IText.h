@@ -33,8 +33,8 @@ struct IText
         EAlign align = EAlign::Center, EVAlign valign = EVAlign::Middle, float angle = 0.f,
         const IColor& textEntryBGColor = DEFAULT_TEXTENTRY_BGCOLOR,
         const IColor& textEntryFGColor = DEFAULT_TEXTENTRY_FGCOLOR)
-  : mSize(size), mFGColor(color), mTEBGColor(textEntryBGColor), mTEFGColor(textEntryFGColor), mAngle(angle),
-    mAlign(align), mVAlign(valign)
+      : mSize(size), mFGColor(color), mTEBGColor(textEntryBGColor), mTEFGColor(textEntryFGColor),
+        mAngle(angle), mAlign(align), mVAlign(valign)
   {
     const char* name = (font && *font) ? font : DEFAULT_FONT;
     std::strncpy(mFont, name, MAX_FONT_NAME - 1);

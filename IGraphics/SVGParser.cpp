@@ -74,13 +74,15 @@ public:
 
   explicit GradientLengthFactory(const LengthFactory& lengths) : mLengths(lengths) {}
 
-  template <class Units>
-  length_type create_length(number_type number, Units units) const
+  template <class Units> length_type create_length(number_type number, Units units) const
   {
     return {mLengths.create_length(number, units), false};
   }
 
-  length_type create_length(number_type number, tag::length_units::percent) const { return {number / 100.0, true}; }
+  length_type create_length(number_type number, tag::length_units::percent) const
+  {
+    return {number / 100.0, true};
+  }
 
   template <class Dimension>
   length_type create_length(number_type number, tag::length_units::percent, Dimension) const
@@ -96,8 +98,7 @@ private:
 // Errors: an attribute or element the parser cannot use is skipped, as browsers do; only a
 // document that is not SVG at all fails.
 
-template <class BaseContext>
-struct LenientErrors
+template <class BaseContext> struct LenientErrors
 {
   using context_type = BaseContext;
 
@@ -138,14 +139,12 @@ struct LenientErrors
     return true;
   }
 
-  template <class Context, class XMLElement>
-  static bool unexpected_element(const Context&, const XMLElement&)
+  template <class Context, class XMLElement> static bool unexpected_element(const Context&, const XMLElement&)
   {
     return true;
   }
 
-  template <class Context, class AttributeTag>
-  static bool negative_value(const Context&, AttributeTag)
+  template <class Context, class AttributeTag> static bool negative_value(const Context&, AttributeTag)
   {
     return true;
   }
@@ -217,17 +216,18 @@ struct Bounds
 };
 
 // Extremes of one coordinate of a cubic segment: the roots of its derivative inside (0, 1).
-template <class Add>
-void CubicExtremes(double p0, double p1, double p2, double p3, Add add)
+template <class Add> void CubicExtremes(double p0, double p1, double p2, double p3, Add add)
 {
   const double a = -p0 + 3 * p1 - 3 * p2 + p3;
   const double b = 2 * (p0 - 2 * p1 + p2);
   const double c = p1 - p0;
-  auto at = [&](double t) {
+  auto at = [&](double t)
+  {
     const double u = 1 - t;
     return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
   };
-  auto consider = [&](double t) {
+  auto consider = [&](double t)
+  {
     if (t > 0 && t < 1)
       add(at(t));
   };
@@ -282,8 +282,13 @@ struct GradientSpec
   {
     if (other.mRadial == mRadial)
     {
-      for (auto [mine, theirs] : {std::pair{&mX1, &other.mX1}, {&mY1, &other.mY1}, {&mX2, &other.mX2},
-                                  {&mY2, &other.mY2}, {&mCX, &other.mCX}, {&mCY, &other.mCY}, {&mR, &other.mR}})
+      for (auto [mine, theirs] : {std::pair{&mX1, &other.mX1},
+                                  {&mY1, &other.mY1},
+                                  {&mX2, &other.mX2},
+                                  {&mY2, &other.mY2},
+                                  {&mCX, &other.mCX},
+                                  {&mCY, &other.mCY},
+                                  {&mR, &other.mR}})
         if (!*mine)
           *mine = *theirs;
     }
@@ -338,16 +343,12 @@ public:
   void set(tag::attribute::spreadMethod, tag::value::reflect) { mSpec.mSpread = SVGImage::ESpread::Reflect; }
   void set(tag::attribute::spreadMethod, tag::value::repeat) { mSpec.mSpread = SVGImage::ESpread::Repeat; }
 
-  template <class IRI>
-  void set(tag::attribute::xlink::href, tag::iri_fragment, const IRI& fragment)
+  template <class IRI> void set(tag::attribute::xlink::href, tag::iri_fragment, const IRI& fragment)
   {
     mSpec.mHref.assign(boost::begin(fragment), boost::end(fragment));
   }
 
-  template <class Tag, class... Args>
-  void set(Tag, const Args&...)
-  {
-  }
+  template <class Tag, class... Args> void set(Tag, const Args&...) {}
 
   void transform_matrix(const Matrix6& m)
   {
@@ -383,10 +384,7 @@ public:
   void set(tag::attribute::stop_color, tag::value::currentColor) { mCurrent = true; }
   void set(tag::attribute::color, int rgb) { mColor = rgb; }
 
-  template <class Tag, class... Args>
-  void set(Tag, const Args&...)
-  {
-  }
+  template <class Tag, class... Args> void set(Tag, const Args&...) {}
 
 private:
   GradientContext& mGradient;
@@ -399,24 +397,25 @@ private:
 
 struct GradientContextFactories
 {
-  template <class ParentContext, class ElementTag>
-  struct apply
+  template <class ParentContext, class ElementTag> struct apply
   {
     using type = svgpp::factory::context::on_stack<StopContext>;
   };
 };
 
-using GradientAttributes = boost::mpl::set<
-  tag::attribute::x1, tag::attribute::y1, tag::attribute::x2, tag::attribute::y2, tag::attribute::cx,
-  tag::attribute::cy, tag::attribute::r, tag::attribute::gradientUnits, tag::attribute::gradientTransform,
-  tag::attribute::spreadMethod, tag::attribute::xlink::href, boost::mpl::pair<tag::element::stop, tag::attribute::offset>,
-  tag::attribute::stop_color, tag::attribute::stop_opacity, tag::attribute::color>::type;
+using GradientAttributes =
+    boost::mpl::set<tag::attribute::x1, tag::attribute::y1, tag::attribute::x2, tag::attribute::y2,
+                    tag::attribute::cx, tag::attribute::cy, tag::attribute::r, tag::attribute::gradientUnits,
+                    tag::attribute::gradientTransform, tag::attribute::spreadMethod,
+                    tag::attribute::xlink::href, boost::mpl::pair<tag::element::stop, tag::attribute::offset>,
+                    tag::attribute::stop_color, tag::attribute::stop_opacity, tag::attribute::color>::type;
 
 using GradientTraversal = svgpp::document_traversal<
-  svgpp::processed_elements<boost::mpl::set<tag::element::linearGradient, tag::element::radialGradient,
-                                            tag::element::stop>::type>,
-  svgpp::processed_attributes<GradientAttributes>, svgpp::context_factories<GradientContextFactories>,
-  svgpp::length_policy<svgpp::policy::length::forward_to_method<GradientLengths>>, svgpp::error_policy<LenientErrors<GradientLengths>>>;
+    svgpp::processed_elements<boost::mpl::set<tag::element::linearGradient, tag::element::radialGradient,
+                                              tag::element::stop>::type>,
+    svgpp::processed_attributes<GradientAttributes>, svgpp::context_factories<GradientContextFactories>,
+    svgpp::length_policy<svgpp::policy::length::forward_to_method<GradientLengths>>,
+    svgpp::error_policy<LenientErrors<GradientLengths>>>;
 
 // ---------------------------------------------------------------------------------------------
 // The document
@@ -483,8 +482,9 @@ private:
     if (!radial && std::strcmp(name, "linearGradient") != 0)
       return std::nullopt;
     GradientContext context(mLengths, radial);
-    const bool loaded = radial ? GradientTraversal::load_expected_element(node, context, tag::element::radialGradient())
-                               : GradientTraversal::load_expected_element(node, context, tag::element::linearGradient());
+    const bool loaded =
+        radial ? GradientTraversal::load_expected_element(node, context, tag::element::radialGradient())
+               : GradientTraversal::load_expected_element(node, context, tag::element::linearGradient());
     if (!loaded)
       return std::nullopt;
     return context.mSpec;
@@ -495,7 +495,8 @@ private:
 
 // Image coordinates -> gradient space, from the gradient's geometry in the shape's user space;
 // none when the geometry collapses (a zero-length vector or radius).
-std::optional<IMatrix> GradientTransform(const GradientSpec& g, const Bounds& box, const IMatrix& ctm, const Document& doc)
+std::optional<IMatrix> GradientTransform(const GradientSpec& g, const Bounds& box, const IMatrix& ctm,
+                                         const Document& doc)
 {
   const bool bbox = g.mObjectBoundingBox.value_or(true);
   const double w = bbox ? 1.0 : doc.mViewportWidth;
@@ -544,8 +545,8 @@ public:
 
   // A child starts with the parent's inherited style and transform; opacity multiplies down.
   explicit BaseContext(BaseContext& parent)
-  : mDoc(parent.mDoc), mStyle(parent.mStyle), mTransform(parent.mTransform), mOpacity(parent.mOpacity),
-    mDisplayed(parent.mDisplayed)
+      : mDoc(parent.mDoc), mStyle(parent.mStyle), mTransform(parent.mTransform), mOpacity(parent.mOpacity),
+        mDisplayed(parent.mDisplayed)
   {
   }
 
@@ -558,16 +559,23 @@ public:
   void transform_scale(double x, double y) { mTransform.Scale(x, y); }
 
   void set(tag::attribute::fill, tag::value::none) { mStyle.mFill = {PaintSpec::EKind::None}; }
-  void set(tag::attribute::fill, tag::value::currentColor) { mStyle.mFill = {PaintSpec::EKind::CurrentColor}; }
+  void set(tag::attribute::fill, tag::value::currentColor)
+  {
+    mStyle.mFill = {PaintSpec::EKind::CurrentColor};
+  }
   void set(tag::attribute::fill, int rgb) { mStyle.mFill = {PaintSpec::EKind::Color, rgb}; }
   void set(tag::attribute::stroke, tag::value::none) { mStyle.mStroke = {PaintSpec::EKind::None}; }
-  void set(tag::attribute::stroke, tag::value::currentColor) { mStyle.mStroke = {PaintSpec::EKind::CurrentColor}; }
+  void set(tag::attribute::stroke, tag::value::currentColor)
+  {
+    mStyle.mStroke = {PaintSpec::EKind::CurrentColor};
+  }
   void set(tag::attribute::stroke, int rgb) { mStyle.mStroke = {PaintSpec::EKind::Color, rgb}; }
 
   template <class Paint, class IRI, class... Fallback>
   void set(Paint, tag::iri_fragment, const IRI& fragment, const Fallback&... fallback)
   {
-    static_assert(std::is_same_v<Paint, tag::attribute::fill> || std::is_same_v<Paint, tag::attribute::stroke>);
+    static_assert(std::is_same_v<Paint, tag::attribute::fill> ||
+                  std::is_same_v<Paint, tag::attribute::stroke>);
     PaintSpec spec{PaintSpec::EKind::Reference};
     spec.mReference.assign(boost::begin(fragment), boost::end(fragment));
     (SetFallback(spec, fallback), ...);
@@ -582,8 +590,7 @@ public:
   void set(tag::attribute::stroke_dashoffset, double v) { mStyle.mDashOffset = v; }
   void set(tag::attribute::stroke_dasharray, tag::value::none) { mStyle.mDashes.clear(); }
 
-  template <class Range>
-  void set(tag::attribute::stroke_dasharray, const Range& lengths)
+  template <class Range> void set(tag::attribute::stroke_dasharray, const Range& lengths)
   {
     mStyle.mDashes.assign(boost::begin(lengths), boost::end(lengths));
   }
@@ -601,10 +608,7 @@ public:
   void set(tag::attribute::visibility, tag::value::collapse) { mStyle.mVisible = false; }
 
   // Everything else (other display values, icc colours, non-local references) changes nothing.
-  template <class Tag, class... Args>
-  void set(Tag, const Args&...)
-  {
-  }
+  template <class Tag, class... Args> void set(Tag, const Args&...) {}
 
 protected:
   static void SetFallback(PaintSpec& spec, tag::value::none) { spec.mFallback = PaintSpec::EKind::None; }
@@ -617,10 +621,7 @@ protected:
     spec.mFallback = PaintSpec::EKind::Color;
     spec.mRGB = rgb;
   }
-  template <class Other>
-  static void SetFallback(PaintSpec&, const Other&)
-  {
-  }
+  template <class Other> static void SetFallback(PaintSpec&, const Other&) {}
 
   Document& mDoc;
   Style mStyle;
@@ -696,7 +697,8 @@ public:
     AddCubic(from.x + dx / 3, from.y + dy / 3, x - dx / 3, y - dy / 3, x, y);
   }
 
-  void path_cubic_bezier_to(double x1, double y1, double x2, double y2, double x, double y, tag::coordinate::absolute)
+  void path_cubic_bezier_to(double x1, double y1, double x2, double y2, double x, double y,
+                            tag::coordinate::absolute)
   {
     Begin();
     AddCubic(x1, y1, x2, y2, x, y);
@@ -819,7 +821,8 @@ private:
     if (const std::optional<GradientSpec> gradient = mDoc.FindGradient(spec.mReference))
       return GradientPaint(*gradient, opacity, box);
     PaintSpec fallback{spec.mFallback, spec.mRGB};
-    return fallback.mKind == PaintSpec::EKind::Reference ? SVGImage::Paint() : MakePaint(fallback, opacity, box);
+    return fallback.mKind == PaintSpec::EKind::Reference ? SVGImage::Paint()
+                                                         : MakePaint(fallback, opacity, box);
   }
 
   SVGImage::Paint GradientPaint(const GradientSpec& g, double opacity, const Bounds& box) const
@@ -854,14 +857,13 @@ private:
   Point mStart;
 };
 
-using ShapeElements = boost::mpl::set<tag::element::path, tag::element::rect, tag::element::circle,
-                                      tag::element::ellipse, tag::element::line, tag::element::polyline,
-                                      tag::element::polygon>::type;
+using ShapeElements =
+    boost::mpl::set<tag::element::path, tag::element::rect, tag::element::circle, tag::element::ellipse,
+                    tag::element::line, tag::element::polyline, tag::element::polygon>::type;
 
 struct ContextFactories
 {
-  template <class ParentContext, class ElementTag>
-  struct apply
+  template <class ParentContext, class ElementTag> struct apply
   {
     using Child = std::conditional_t<std::is_same_v<ElementTag, tag::element::svg>, SvgContext,
                                      std::conditional_t<boost::mpl::has_key<ShapeElements, ElementTag>::value,
@@ -870,24 +872,26 @@ struct ContextFactories
   };
 };
 
-using StyleAttributes = boost::mpl::set<
-  tag::attribute::transform, tag::attribute::fill, tag::attribute::fill_opacity, tag::attribute::stroke,
-  tag::attribute::stroke_opacity, tag::attribute::stroke_width, tag::attribute::stroke_miterlimit,
-  tag::attribute::stroke_dasharray, tag::attribute::stroke_dashoffset, tag::attribute::stroke_linejoin,
-  tag::attribute::stroke_linecap, tag::attribute::opacity, tag::attribute::color, tag::attribute::display,
-  tag::attribute::visibility>::type;
+using StyleAttributes =
+    boost::mpl::set<tag::attribute::transform, tag::attribute::fill, tag::attribute::fill_opacity,
+                    tag::attribute::stroke, tag::attribute::stroke_opacity, tag::attribute::stroke_width,
+                    tag::attribute::stroke_miterlimit, tag::attribute::stroke_dasharray,
+                    tag::attribute::stroke_dashoffset, tag::attribute::stroke_linejoin,
+                    tag::attribute::stroke_linecap, tag::attribute::opacity, tag::attribute::color,
+                    tag::attribute::display, tag::attribute::visibility>::type;
 
-using ShapeAttributes = boost::mpl::fold<
-  boost::mpl::protect<boost::mpl::joint_view<svgpp::traits::shapes_attributes_by_element,
-                                             svgpp::traits::viewport_attributes>>,
-  StyleAttributes, boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type;
+using ShapeAttributes =
+    boost::mpl::fold<boost::mpl::protect<boost::mpl::joint_view<svgpp::traits::shapes_attributes_by_element,
+                                                                svgpp::traits::viewport_attributes>>,
+                     StyleAttributes, boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type;
 
 using DocumentTraversal = svgpp::document_traversal<
-  svgpp::processed_elements<boost::mpl::insert<ShapeElements, tag::element::svg, tag::element::g>::type>,
-  svgpp::processed_attributes<ShapeAttributes>, svgpp::context_factories<ContextFactories>,
-  svgpp::viewport_policy<svgpp::policy::viewport::as_transform>, svgpp::path_policy<svgpp::policy::path::minimal>,
-  svgpp::length_policy<svgpp::policy::length::forward_to_method<BaseContext>>,
-  svgpp::error_policy<LenientErrors<BaseContext>>>;
+    svgpp::processed_elements<boost::mpl::insert<ShapeElements, tag::element::svg, tag::element::g>::type>,
+    svgpp::processed_attributes<ShapeAttributes>, svgpp::context_factories<ContextFactories>,
+    svgpp::viewport_policy<svgpp::policy::viewport::as_transform>,
+    svgpp::path_policy<svgpp::policy::path::minimal>,
+    svgpp::length_policy<svgpp::policy::length::forward_to_method<BaseContext>>,
+    svgpp::error_policy<LenientErrors<BaseContext>>>;
 
 // ---------------------------------------------------------------------------------------------
 // Reading the XML safely
@@ -990,7 +994,7 @@ std::unique_ptr<SVGImage> ParseSVG(const char* text, size_t length, const char* 
     // No network, no external DTD, no entity substitution, nothing printed.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     std::unique_ptr<xmlDoc, DocumentDeleter> doc(
-      xmlReadMemory(text, static_cast<int>(length), nullptr, nullptr, options));
+        xmlReadMemory(text, static_cast<int>(length), nullptr, nullptr, options));
     if (!doc)
       return nullptr;
     return Parse(doc.get(), units, dotsPerInch);

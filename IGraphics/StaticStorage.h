@@ -15,8 +15,7 @@ namespace iplug::igraphics
 /** A process-wide cache of loaded resources keyed by name and scale, shared by every editor in
  *  the process. All access goes through an Accessor, which holds the cache's mutex for its
  *  lifetime. Each editor retains the cache while it lives; the last release empties it. */
-template <class T>
-class StaticStorage
+template <class T> class StaticStorage
 {
 public:
   class Accessor

@@ -87,7 +87,8 @@ void XDGUserDir(WDL_String& path, const char* name, const char* fallback)
   WDL_String home;
   UserHomePath(home);
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
-  const std::string config = (configHome && *configHome) ? std::string(configHome) : std::string(home.Get()) + "/.config";
+  const std::string config =
+      (configHome && *configHome) ? std::string(configHome) : std::string(home.Get()) + "/.config";
   const std::string key = std::string("XDG_") + name + "_DIR=\"";
   if (std::FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "r"))
   {
@@ -113,7 +114,8 @@ void XDGUserDir(WDL_String& path, const char* name, const char* fallback)
 }
 } // namespace
 
-bool GetResourcePathFromBundle(const char* fileName, const char* extension, WDL_String& path, const char* bundleID)
+bool GetResourcePathFromBundle(const char* fileName, const char* extension, WDL_String& path,
+                               const char* bundleID)
 {
   path.Set("");
   if (!fileName || !ExtensionMatches(fileName, extension))
@@ -149,15 +151,16 @@ bool GetResourcePathFromSharedLocation(const char* fileName, const char* extensi
                                        const char* sharedResourcesSubPath)
 {
   path.Set("");
-  if (!fileName || !ExtensionMatches(fileName, extension) || !sharedResourcesSubPath || !*sharedResourcesSubPath)
+  if (!fileName || !ExtensionMatches(fileName, extension) || !sharedResourcesSubPath ||
+      !*sharedResourcesSubPath)
     return false;
   const char* slash = std::strrchr(fileName, '/');
   const std::string base = BaseName(slash ? slash + 1 : fileName);
   WDL_String music;
   SharedMusicPath(music);
   WDL_String candidate;
-  candidate.SetFormatted(MAX_PATH_LEN * 4, "%s/%s/Resources/%s.%s", music.Get(), sharedResourcesSubPath, base.c_str(),
-                         extension);
+  candidate.SetFormatted(MAX_PATH_LEN * 4, "%s/%s/Resources/%s.%s", music.Get(), sharedResourcesSubPath,
+                         base.c_str(), extension);
   if (!FileExists(candidate.Get()))
     return false;
   path.Set(candidate.Get());

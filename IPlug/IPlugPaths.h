@@ -15,11 +15,12 @@ namespace iplug
 /** Finds `name` of type `type`: in the bundle's resources, then in the shared folder, then as a
  *  literal path. A name whose extension differs from the type (ignoring case) is only found as a
  *  literal path. `module` is not used here. */
-bool LocateResource(const char* name, const char* type, WDL_String& result, const char* bundleID, void* module,
-                    const char* sharedResourcesSubPath);
+bool LocateResource(const char* name, const char* type, WDL_String& result, const char* bundleID,
+                    void* module, const char* sharedResourcesSubPath);
 
 /** Resources/<base name>.<ext> of the bundle with that identifier; an empty path when missing. */
-bool GetResourcePathFromBundle(const char* fileName, const char* extension, WDL_String& path, const char* bundleID);
+bool GetResourcePathFromBundle(const char* fileName, const char* extension, WDL_String& path,
+                               const char* bundleID);
 
 /** <music folder>/<shared folder>/Resources/<base name>.<ext>; an empty path when missing or when
  *  there is no shared folder. */

@@ -28,18 +28,21 @@ void DefaultAnimationFunc(IControl* caller)
 }
 
 IControl::IControl(const IRECT& bounds, int paramIdx, IActionFunction actionFunc)
-: mRECT(bounds), mTargetRECT(bounds), mActionFunc(std::move(actionFunc)), mVals{{paramIdx, 0.0}}
+    : mRECT(bounds), mTargetRECT(bounds), mActionFunc(std::move(actionFunc)), mVals{{paramIdx, 0.0}}
 {
 }
 
 IControl::IControl(const IRECT& bounds, std::initializer_list<int> params, IActionFunction actionFunc)
-: mRECT(bounds), mTargetRECT(bounds), mActionFunc(std::move(actionFunc))
+    : mRECT(bounds), mTargetRECT(bounds), mActionFunc(std::move(actionFunc))
 {
   for (int paramIdx : params)
     mVals.push_back({paramIdx, 0.0});
 }
 
-IControl::IControl(const IRECT& bounds, IActionFunction actionFunc) : IControl(bounds, -1, std::move(actionFunc)) {}
+IControl::IControl(const IRECT& bounds, IActionFunction actionFunc)
+    : IControl(bounds, -1, std::move(actionFunc))
+{
+}
 
 void IControl::SetDelegate(IGEditorDelegate& delegate, IGraphics& graphics)
 {
@@ -50,8 +53,7 @@ void IControl::SetDelegate(IGEditorDelegate& delegate, IGraphics& graphics)
   OnRescale();
 }
 
-template <class Func>
-void IControl::ForValIdx(int valIdx, Func func)
+template <class Func> void IControl::ForValIdx(int valIdx, Func func)
 {
   if (valIdx >= 0)
   {
@@ -163,10 +165,12 @@ void IControl::SetValueToDefault(int valIdx)
 {
   if (NVals() == 1)
     valIdx = 0;
-  ForValIdx(valIdx, [this](int v) {
-    if (const IParam* param = GetParam(v))
-      SetValue(param->NormalisedFromReal(param->GetDefault()), v);
-  });
+  ForValIdx(valIdx,
+            [this](int v)
+            {
+              if (const IParam* param = GetParam(v))
+                SetValue(param->NormalisedFromReal(param->GetDefault()), v);
+            });
   SetDirty(true, valIdx);
 }
 
@@ -178,14 +182,16 @@ void IControl::SetDirty(bool notify, int valIdx)
   mDirty = true;
   if (!notify)
     return;
-  ForValIdx(valIdx, [this](int v) {
-    const int paramIdx = GetParamIdx(v);
-    if (paramIdx < 0 || !mDelegate)
-      return;
-    mDelegate->SendParameterValueFromUI(paramIdx, GetValue(v));
-    if (mGraphics)
-      mGraphics->UpdatePeers(this, v);
-  });
+  ForValIdx(valIdx,
+            [this](int v)
+            {
+              const int paramIdx = GetParamIdx(v);
+              if (paramIdx < 0 || !mDelegate)
+                return;
+              mDelegate->SendParameterValueFromUI(paramIdx, GetValue(v));
+              if (mGraphics)
+                mGraphics->UpdatePeers(this, v);
+            });
   if (mActionFunc)
     mActionFunc(this);
 }
@@ -195,8 +201,8 @@ bool IControl::IsDirty()
   return mAnimationFunc ? true : mDirty;
 }
 
-void IControl::SnapToMouse(float x, float y, EDirection direction, const IRECT& bounds, int valIdx, double step,
-                           double low, double high)
+void IControl::SnapToMouse(float x, float y, EDirection direction, const IRECT& bounds, int valIdx,
+                           double step, double low, double high)
 {
   const double along = direction == EDirection::Vertical ? 1.0 - (y - bounds.T) / bounds.Height()
                                                          : (x - bounds.L) / bounds.Width();
@@ -293,7 +299,8 @@ void IControl::SetDisabled(bool disable)
 double IControl::NowMs()
 {
   using namespace std::chrono;
-  return static_cast<double>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count()) / 1e6;
+  return static_cast<double>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count()) /
+         1e6;
 }
 
 void IControl::StartAnimation(int durationMs)

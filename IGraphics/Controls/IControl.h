@@ -229,8 +229,7 @@ private:
   };
 
   /** Runs `func` on value `valIdx`, or on every value for a negative index. */
-  template <class Func>
-  void ForValIdx(int valIdx, Func func);
+  template <class Func> void ForValIdx(int valIdx, Func func);
   static double NowMs();
 
   IRECT mRECT;

@@ -7,9 +7,9 @@ namespace iplug::igraphics
 
 ICornerResizerControl::ICornerResizerControl(const IRECT& graphicsBounds, float size, const IColor& color,
                                              const IColor& mouseOverColor, const IColor& dragColor)
-: IControl(IRECT(graphicsBounds.R - size, graphicsBounds.B - size, graphicsBounds.R, graphicsBounds.B)),
-  mSize(size), mInitialGraphicsBounds(graphicsBounds), mColor(color), mMouseOverColor(mouseOverColor),
-  mDragColor(dragColor)
+    : IControl(IRECT(graphicsBounds.R - size, graphicsBounds.B - size, graphicsBounds.R, graphicsBounds.B)),
+      mSize(size), mInitialGraphicsBounds(graphicsBounds), mColor(color), mMouseOverColor(mouseOverColor),
+      mDragColor(dragColor)
 {
 }
 
@@ -27,8 +27,8 @@ void ICornerResizerControl::OnMouseDown(float, float, const IMouseMod&)
 
 void ICornerResizerControl::OnMouseDblClick(float, float, const IMouseMod&)
 {
-  GetUI()->Resize(static_cast<int>(mInitialGraphicsBounds.Width()), static_cast<int>(mInitialGraphicsBounds.Height()),
-                  1.f, true);
+  GetUI()->Resize(static_cast<int>(mInitialGraphicsBounds.Width()),
+                  static_cast<int>(mInitialGraphicsBounds.Height()), 1.f, true);
 }
 
 void ICornerResizerControl::OnMouseOver(float x, float y, const IMouseMod& mod)

@@ -8,7 +8,7 @@ namespace iplug::igraphics
 {
 
 IFPSDisplayControl::IFPSDisplayControl(const IRECT& bounds, const char* label)
-: IControl(bounds, -1), mLabel(label)
+    : IControl(bounds, -1), mLabel(label)
 {
 }
 

@@ -11,7 +11,7 @@ class IPanelControl : public IControl
 {
 public:
   IPanelControl(const IRECT& bounds, const IPattern& pattern, bool drawFrame = false)
-  : IControl(bounds, -1), mPattern(pattern), mDrawFrame(drawFrame)
+      : IControl(bounds, -1), mPattern(pattern), mDrawFrame(drawFrame)
   {
   }
 

@@ -17,17 +17,21 @@ class EditorDelegateTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    mDelegate.SetMakeGraphicsFunc([this] {
-      ++mMade;
-      return new RecordingGraphics(mDelegate);
-    });
-    mDelegate.SetLayoutFunc([this](IGraphics* g) {
-      mLayoutSize = {g->Width(), g->Height()};
-      mLayoutScale = g->GetDrawScale();
-      g->AttachControl(new RecordingControl(IRECT(0, 0, 10, 10), 0), 0);
-      g->AttachControl(new RecordingControl(IRECT(20, 0, 30, 10), 1), 1);
-      g->AttachControl(new RecordingControl(IRECT(40, 0, 50, 10), {1, 0}));
-    });
+    mDelegate.SetMakeGraphicsFunc(
+        [this]
+        {
+          ++mMade;
+          return new RecordingGraphics(mDelegate);
+        });
+    mDelegate.SetLayoutFunc(
+        [this](IGraphics* g)
+        {
+          mLayoutSize = {g->Width(), g->Height()};
+          mLayoutScale = g->GetDrawScale();
+          g->AttachControl(new RecordingControl(IRECT(0, 0, 10, 10), 0), 0);
+          g->AttachControl(new RecordingControl(IRECT(20, 0, 30, 10), 1), 1);
+          g->AttachControl(new RecordingControl(IRECT(40, 0, 50, 10), {1, 0}));
+        });
   }
 
   IControl* Control(int idx) const { return mDelegate.GetUI()->GetControl(idx); }

@@ -115,18 +115,18 @@ TEST(IRECTList, OptimizeCases)
     std::vector<IRECT> out;
   };
   const std::vector<Case> cases = {
-    {"containment drops the inner", {{0, 0, 10, 10}, {2, 2, 5, 5}}, {{0, 0, 10, 10}}},
-    {"containment either way", {{2, 2, 5, 5}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
-    {"duplicates", {{0, 0, 10, 10}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
-    {"shared edge merges", {{0, 0, 10, 10}, {0, 10, 10, 20}}, {{0, 0, 10, 20}}},
-    {"side overlap shrinks then merges", {{0, 0, 10, 10}, {5, 0, 20, 10}}, {{0, 0, 20, 10}}},
-    {"corner overlap splits",
-     {{0, 0, 10, 10}, {5, 5, 20, 20}},
-     {{0, 0, 10, 5}, {0, 5, 5, 10}, {5, 5, 20, 20}}},
-    {"a band through the middle keeps both ends",
-     {{0, 0, 10, 30}, {-5, 10, 15, 20}},
-     {{0, 0, 10, 10}, {-5, 10, 15, 20}, {0, 20, 10, 30}}},
-    {"separate rectangles stay", {{0, 0, 1, 1}, {5, 5, 6, 6}}, {{0, 0, 1, 1}, {5, 5, 6, 6}}},
+      {"containment drops the inner", {{0, 0, 10, 10}, {2, 2, 5, 5}}, {{0, 0, 10, 10}}},
+      {"containment either way", {{2, 2, 5, 5}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
+      {"duplicates", {{0, 0, 10, 10}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
+      {"shared edge merges", {{0, 0, 10, 10}, {0, 10, 10, 20}}, {{0, 0, 10, 20}}},
+      {"side overlap shrinks then merges", {{0, 0, 10, 10}, {5, 0, 20, 10}}, {{0, 0, 20, 10}}},
+      {"corner overlap splits",
+       {{0, 0, 10, 10}, {5, 5, 20, 20}},
+       {{0, 0, 10, 5}, {0, 5, 5, 10}, {5, 5, 20, 20}}},
+      {"a band through the middle keeps both ends",
+       {{0, 0, 10, 30}, {-5, 10, 15, 20}},
+       {{0, 0, 10, 10}, {-5, 10, 15, 20}, {0, 20, 10, 30}}},
+      {"separate rectangles stay", {{0, 0, 1, 1}, {5, 5, 6, 6}}, {{0, 0, 1, 1}, {5, 5, 6, 6}}},
   };
   for (const Case& c : cases)
   {
@@ -136,9 +136,8 @@ TEST(IRECTList, OptimizeCases)
     list.Optimize();
     std::vector<IRECT> got = Rects(list);
     std::vector<IRECT> want = c.out;
-    auto order = [](const IRECT& a, const IRECT& b) {
-      return std::tie(a.T, a.L, a.B, a.R) < std::tie(b.T, b.L, b.B, b.R);
-    };
+    auto order = [](const IRECT& a, const IRECT& b)
+    { return std::tie(a.T, a.L, a.B, a.R) < std::tie(b.T, b.L, b.B, b.R); };
     std::sort(got.begin(), got.end(), order);
     std::sort(want.begin(), want.end(), order);
     EXPECT_EQ(got, want) << c.what;

@@ -287,7 +287,8 @@ TEST_F(GraphicsTest, CornerResizerSizeMode)
   ICornerResizerControl* resizer = mGraphics.GetCornerResizer();
   ASSERT_NE(resizer, nullptr);
   EXPECT_EQ(resizer->GetRECT(), IRECT(580, 280, 600, 300));
-  mGraphics.AttachCornerResizer(new ICornerResizerControl(mGraphics.GetBounds(), 40.f), EUIResizerMode::Scale);
+  mGraphics.AttachCornerResizer(new ICornerResizerControl(mGraphics.GetBounds(), 40.f),
+                                EUIResizerMode::Scale);
   EXPECT_EQ(mGraphics.GetCornerResizer(), resizer) << "a second resizer is ignored";
 
   mGraphics.OnMouseDown({Point(590, 290)});
@@ -337,10 +338,12 @@ TEST_F(GraphicsTest, KeysSkipTheBackgroundAndFallBackToTheHandler)
   mGraphics.GetControl(0)->SetIgnoreMouse(false);
   mGraphics.AttachControl(new KeyControl(IRECT(0, 0, 10, 10)));
   Strings handled;
-  mGraphics.SetKeyHandlerFunc([&handled](const IKeyPress& key, bool up) {
-    handled.push_back(std::string(key.utf8) + (up ? " up" : " down"));
-    return true;
-  });
+  mGraphics.SetKeyHandlerFunc(
+      [&handled](const IKeyPress& key, bool up)
+      {
+        handled.push_back(std::string(key.utf8) + (up ? " up" : " down"));
+        return true;
+      });
   EXPECT_TRUE(mGraphics.OnKeyDown(5, 5, IKeyPress("a", 'A')));
   EXPECT_TRUE(handled.empty());
   EXPECT_TRUE(mGraphics.OnKeyDown(5, 5, IKeyPress("b", 'B')));
@@ -359,18 +362,21 @@ TEST_F(GraphicsTest, ShapesBuildTheirPaths)
 
   mGraphics.ClearCalls();
   mGraphics.FillRoundRect(COLOR_RED, IRECT(0, 0, 20, 10), 2.f, 3.f, 4.f, 5.f, &BLEND_50);
-  EXPECT_EQ(mGraphics.mCalls, (Strings{"PathClear", "MoveTo 0 2", "Arc 2 2 2 270 360 0", "Arc 17 3 3 0 90 0",
-                                       "Arc 15 5 5 90 180 0", "Arc 4 6 4 180 270 0", "PathClose", "Fill 0 0"}));
+  EXPECT_EQ(mGraphics.mCalls,
+            (Strings{"PathClear", "MoveTo 0 2", "Arc 2 2 2 270 360 0", "Arc 17 3 3 0 90 0",
+                     "Arc 15 5 5 90 180 0", "Arc 4 6 4 180 270 0", "PathClose", "Fill 0 0"}));
   EXPECT_EQ(mGraphics.mPaints[0].mPattern.GetStop(0).mColor, COLOR_RED);
   EXPECT_FLOAT_EQ(mGraphics.mPaints[0].mWeight, 0.5f);
 
   mGraphics.ClearCalls();
   mGraphics.FillArc(COLOR_RED, 5, 5, 4, 0, 90);
-  EXPECT_EQ(mGraphics.mCalls, (Strings{"PathClear", "MoveTo 5 5", "Arc 5 5 4 0 90 0", "PathClose", "Fill 0 0"}));
+  EXPECT_EQ(mGraphics.mCalls,
+            (Strings{"PathClear", "MoveTo 5 5", "Arc 5 5 4 0 90 0", "PathClose", "Fill 0 0"}));
 
   mGraphics.ClearCalls();
   mGraphics.DrawCircle(COLOR_RED, 5, 5, 4, nullptr, 3.f);
-  EXPECT_EQ(mGraphics.mCalls, (Strings{"PathClear", "MoveTo 5 1", "Arc 5 5 4 0 360 0", "PathClose", "Stroke 3"}));
+  EXPECT_EQ(mGraphics.mCalls,
+            (Strings{"PathClear", "MoveTo 5 1", "Arc 5 5 4 0 360 0", "PathClose", "Stroke 3"}));
   EXPECT_FLOAT_EQ(mGraphics.mPaints[0].mStroke.mMiterLimit, 10.f);
 }
 
@@ -452,7 +458,7 @@ TEST_F(GraphicsTest, DropShadowBlursAlphaWithTheGaussianKernel)
   // (255, 83), divisor 421. First pass along rows: (83, 255, 83) * 255 / 421 = (50, 154, 50).
   // Second pass along columns: 50 -> (9, 30, 9), 154 -> (30, 93, 30).
   const int expected[5][5] = {
-    {0, 0, 0, 0, 0}, {0, 9, 30, 9, 0}, {0, 30, 93, 30, 0}, {0, 9, 30, 9, 0}, {0, 0, 0, 0, 0}};
+      {0, 0, 0, 0, 0}, {0, 9, 30, 9, 0}, {0, 30, 93, 30, 0}, {0, 9, 30, 9, 0}, {0, 0, 0, 0, 0}};
   mGraphics.StartLayer(nullptr, IRECT(0, 0, 5, 5));
   std::unique_ptr<ILayer> layer = mGraphics.EndLayer();
   mGraphics.mLayerPixels.assign(5 * 5 * 4, 7);
@@ -476,15 +482,19 @@ TEST_F(GraphicsTest, DropShadowBlursAlphaWithTheGaussianKernel)
 TEST_F(GraphicsTest, DrawSVGPlacesScalesAndWindsTheImage)
 {
   // A 24 x 24 frame with a hole, outlined; half opacity, the stroke at 50 % alpha.
-  const std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24">)"
-                           R"(<path d="M0 0 H24 V24 H0 Z M6 6 H18 V18 H6 Z" fill="#102030" stroke="#ff0000")"
-                           R"( stroke-opacity="0.5" stroke-width="2" stroke-linejoin="round" opacity="0.5"/></svg>)";
-  const ISVG svg = mGraphics.LoadSVG("frame.svg", static_cast<const void*>(text.data()), static_cast<int>(text.size()));
+  const std::string text =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24">)"
+      R"(<path d="M0 0 H24 V24 H0 Z M6 6 H18 V18 H6 Z" fill="#102030" stroke="#ff0000")"
+      R"( stroke-opacity="0.5" stroke-width="2" stroke-linejoin="round" opacity="0.5"/></svg>)";
+  const ISVG svg =
+      mGraphics.LoadSVG("frame.svg", static_cast<const void*>(text.data()), static_cast<int>(text.size()));
   ASSERT_TRUE(svg.IsValid());
-  EXPECT_EQ(mGraphics.LoadSVG("frame.svg", static_cast<const void*>("garbage"), 7).GetImage(), svg.GetImage()) << "cached by name";
+  EXPECT_EQ(mGraphics.LoadSVG("frame.svg", static_cast<const void*>("garbage"), 7).GetImage(), svg.GetImage())
+      << "cached by name";
 
   mGraphics.DrawSVG(svg, IRECT(10, 20, 58, 116));
-  EXPECT_EQ(mGraphics.Calls("Matrix"), (Strings{"Matrix 1 0 0 1 10 20", "Matrix 2 0 0 2 10 20", "Matrix 1 0 0 1 0 0"}));
+  EXPECT_EQ(mGraphics.Calls("Matrix"),
+            (Strings{"Matrix 1 0 0 1 10 20", "Matrix 2 0 0 2 10 20", "Matrix 1 0 0 1 0 0"}));
   EXPECT_EQ(mGraphics.Calls("Winding"), (Strings{"Winding 0", "Winding 1"}));
   EXPECT_EQ(mGraphics.Calls("MoveTo"), (Strings{"MoveTo 0 0", "MoveTo 6 6"}));
   EXPECT_EQ(mGraphics.Calls("PathClose").size(), 2u);

@@ -77,7 +77,7 @@ public:
   };
 
   explicit RecordingGraphics(IGEditorDelegate& delegate, int width = 600, int height = 300, float scale = 1.f)
-  : IGraphics(delegate, width, height, 60, scale)
+      : IGraphics(delegate, width, height, 60, scale)
   {
   }
 
@@ -169,8 +169,8 @@ public:
   // Bitmaps, text and layers.
   void DrawBitmap(const IBitmap& bitmap, const IRECT& r, int srcX, int srcY, const IBlend* blend) override
   {
-    Log("DrawBitmap %d %g %g %g %g %d %d %g", bitmap.GetAPIBitmap() ? bitmap.GetAPIBitmap()->GetBitmap() : -1, r.L,
-        r.T, r.R, r.B, srcX, srcY, BlendWeight(blend));
+    Log("DrawBitmap %d %g %g %g %g %d %d %g", bitmap.GetAPIBitmap() ? bitmap.GetAPIBitmap()->GetBitmap() : -1,
+        r.L, r.T, r.R, r.B, srcX, srcY, BlendWeight(blend));
   }
   bool BitmapExtSupported(const char* ext) override
   {
@@ -308,7 +308,8 @@ public:
   void OnMouseUp(float, float, const IMouseMod&) override { mLog.push_back("Up"); }
   void OnMouseDrag(float, float, float dX, float dY, const IMouseMod&) override
   {
-    mLog.push_back("Drag " + std::to_string(static_cast<int>(dX)) + " " + std::to_string(static_cast<int>(dY)));
+    mLog.push_back("Drag " + std::to_string(static_cast<int>(dX)) + " " +
+                   std::to_string(static_cast<int>(dY)));
   }
   void OnMouseOver(float x, float y, const IMouseMod& mod) override
   {

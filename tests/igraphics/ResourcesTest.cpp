@@ -39,7 +39,7 @@ protected:
     mResources = mRoot / "Test.component/Contents/Resources";
     Touch(mRoot / "Test.component/Contents/Info.plist",
           std::string(R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)") +
-            "<key>CFBundleIdentifier</key><string>" + mBundleID + "</string></dict></plist>");
+              "<key>CFBundleIdentifier</key><string>" + mBundleID + "</string></dict></plist>");
     for (const char* name : {"knob1.png", "KNOB2.png", "both.png", "knob.png", "knob@3x.png"})
       Touch(mResources / name);
     Touch(mResources / "icon.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="19" height="19"/>)");
@@ -48,8 +48,9 @@ protected:
     Touch(mRoot / "literal.txt");
 
     const std::string bundle = (mRoot / "Test.component").string();
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-      kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bundle.c_str()), static_cast<CFIndex>(bundle.size()), true);
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
+                                                           reinterpret_cast<const UInt8*>(bundle.c_str()),
+                                                           static_cast<CFIndex>(bundle.size()), true);
     ASSERT_NE(url, nullptr);
     mBundle = CFBundleCreate(kCFAllocatorDefault, url);
     CFRelease(url);
@@ -116,7 +117,8 @@ TEST_F(ResourcesTest, FoldersOfTheBundleAndTheUser)
 
   SharedMusicPath(path);
   EXPECT_EQ(std::string(path.Get()), (mRoot / "home/Music").string());
-  Touch(mRoot / "config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
+  Touch(mRoot / "config/user-dirs.dirs",
+        "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
   SharedMusicPath(path);
   EXPECT_EQ(std::string(path.Get()), (mRoot / "home/Tunes").string());
   DesktopPath(path);
@@ -139,7 +141,8 @@ TEST_F(ResourcesTest, BitmapsAreSearchedByScaleAndCached)
   ASSERT_TRUE(bitmap.IsValid());
   EXPECT_EQ(bitmap.GetScale(), 2);
   EXPECT_EQ(bitmap.W(), 10);
-  EXPECT_EQ(graphics.Calls("LoadAPIBitmap"), Strings{"LoadAPIBitmap " + (mResources / "knob@3x.png").string() + " 3"});
+  EXPECT_EQ(graphics.Calls("LoadAPIBitmap"),
+            Strings{"LoadAPIBitmap " + (mResources / "knob@3x.png").string() + " 3"});
   EXPECT_EQ(graphics.Calls("CreateAPIBitmap"), Strings{"CreateAPIBitmap 20 20 2 1"});
   EXPECT_EQ(graphics.Calls("DrawBitmap").size(), 1u);
 
@@ -149,7 +152,8 @@ TEST_F(ResourcesTest, BitmapsAreSearchedByScaleAndCached)
   EXPECT_TRUE(graphics.Calls("LoadAPIBitmap").empty());
 
   EXPECT_EQ(graphics.LoadBitmap("knob.png", 1, false, 1).GetScale(), 1);
-  EXPECT_EQ(graphics.Calls("LoadAPIBitmap"), Strings{"LoadAPIBitmap " + (mResources / "knob.png").string() + " 1"});
+  EXPECT_EQ(graphics.Calls("LoadAPIBitmap"),
+            Strings{"LoadAPIBitmap " + (mResources / "knob.png").string() + " 1"});
   EXPECT_FALSE(graphics.LoadBitmap("knob.gif").IsValid());
   EXPECT_FALSE(graphics.LoadBitmap("missing.png").IsValid());
 

@@ -35,9 +35,8 @@ SVGImage::Point CubicAt(const std::vector<SVGImage::Point>& p, size_t segment, f
 {
   const SVGImage::Point* q = &p[segment * 3];
   const float u = 1 - t;
-  auto mix = [&](float a, float b, float c, float d) {
-    return u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d;
-  };
+  auto mix = [&](float a, float b, float c, float d)
+  { return u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d; };
   return {mix(q[0].x, q[1].x, q[2].x, q[3].x), mix(q[0].y, q[1].y, q[2].y, q[3].y)};
 }
 
@@ -83,8 +82,8 @@ TEST(SVGParser, ShapesPaintsAndStrokes)
   EXPECT_EQ(frame.mStrokeLineJoin, ELineJoin::Bevel);
   EXPECT_FLOAT_EQ(frame.mMiterLimit, 7);
 
-  EXPECT_FALSE(image->mShapes[4].mVisible); // display none
-  EXPECT_FALSE(image->mShapes[5].mVisible); // inside a hidden group
+  EXPECT_FALSE(image->mShapes[4].mVisible);                  // display none
+  EXPECT_FALSE(image->mShapes[5].mVisible);                  // inside a hidden group
   ExpectColor(image->mShapes[6].mFill.mColor, 255, 0, 0, 0); // an unparsable fill keeps black
 }
 
@@ -142,9 +141,9 @@ TEST(SVGParser, TransformsUnitsAndResolution)
   const std::vector<SVGImage::Point>& p = rect.mPaths.at(0).mPoints;
   EXPECT_NEAR(p[0].x, 10 * k, 1e-4);
   EXPECT_NEAR(p[0].y, 5 * k, 1e-4);
-  EXPECT_NEAR(p[3].x, 10 * k, 1e-4);  // (5, 0) -> (0, 5) -> (0, 10) -> (10, 15)
+  EXPECT_NEAR(p[3].x, 10 * k, 1e-4); // (5, 0) -> (0, 5) -> (0, 10) -> (10, 15)
   EXPECT_NEAR(p[3].y, 15 * k, 1e-4);
-  EXPECT_NEAR(p[6].x, 8 * k, 1e-4);   // (5, 1) -> (-1, 5) -> (-2, 10) -> (8, 15)
+  EXPECT_NEAR(p[6].x, 8 * k, 1e-4); // (5, 1) -> (-1, 5) -> (-2, 10) -> (8, 15)
   EXPECT_NEAR(rect.mStrokeWidth, 0.5f * 2 * k, 1e-5);
   EXPECT_NEAR(rect.mStrokeDashArray.at(1), 2 * 2 * k, 1e-5);
 
@@ -214,7 +213,8 @@ TEST(SVGParser, MalformedAndHostileInputGivesNothing)
 
 TEST(SVGParser, SizeFromContentWithoutSizeOrViewBox)
 {
-  const auto image = Parse(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect x="2" y="3" width="10" height="20"/></svg>)");
+  const auto image =
+      Parse(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect x="2" y="3" width="10" height="20"/></svg>)");
   ASSERT_TRUE(image);
   EXPECT_FLOAT_EQ(image->mWidth, 12);
   EXPECT_FLOAT_EQ(image->mHeight, 23);
