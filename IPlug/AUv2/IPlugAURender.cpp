@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -63,6 +64,20 @@ int TagsForChannelCount(int n, AudioChannelLayoutTag* tags)
   default:
     return n > 0 ? put({kAudioChannelLayoutTag_DiscreteInOrder | count}) : 0; // a wildcard has no layout
   }
+}
+
+// Writes one packet at `packet` and returns where the next one starts. Packets follow each other
+// without padding on Intel, so they are written byte-wise rather than through a misaligned MIDIPacket.
+Byte* WritePacket(Byte* packet, MIDITimeStamp time, const Byte* data, UInt16 length)
+{
+  std::memcpy(packet + offsetof(MIDIPacket, timeStamp), &time, sizeof(time));
+  std::memcpy(packet + offsetof(MIDIPacket, length), &length, sizeof(length));
+  std::memcpy(packet + offsetof(MIDIPacket, data), data, length);
+  Byte* next = packet + offsetof(MIDIPacket, data) + length;
+#if defined(__arm__) || defined(__aarch64__)
+  next = reinterpret_cast<Byte*>((reinterpret_cast<uintptr_t>(next) + 3) & ~uintptr_t{3});
+#endif
+  return next;
 }
 
 // The formats the unit renders: 32-bit floats, one buffer per channel.
@@ -573,15 +588,12 @@ bool IPlugAU::SendSysEx(const ISysEx& sysex)
       mMidiPacketListBuf.Resize(static_cast<int>(std::max(listSize, sizeof(MIDIPacketList)))));
   if (!list)
     return false;
-  MIDIPacket* packet = MIDIPacketListInit(list);
+  Byte* packet = reinterpret_cast<Byte*>(MIDIPacketListInit(list));
   for (int offset = 0; offset < sysex.mSize; offset += PACKET_BYTES)
   {
-    const int n = std::min(PACKET_BYTES, sysex.mSize - offset);
-    packet->timeStamp = static_cast<MIDITimeStamp>(sysex.mOffset);
-    packet->length = static_cast<UInt16>(n);
-    std::memcpy(packet->data, sysex.mData + offset, static_cast<size_t>(n));
+    const auto n = static_cast<UInt16>(std::min(PACKET_BYTES, sysex.mSize - offset));
+    packet = WritePacket(packet, static_cast<MIDITimeStamp>(sysex.mOffset), sysex.mData + offset, n);
     ++list->numPackets;
-    packet = MIDIPacketNext(packet);
   }
   return SendPacketList(list);
 }

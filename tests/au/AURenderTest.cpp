@@ -385,13 +385,23 @@ TEST(AURenderTransport, HostCallbacksFillTheTransportBeforeEachBlock)
 struct MidiLog
 {
   std::vector<std::vector<std::pair<MIDITimeStamp, std::vector<Byte>>>> lists;
+
+  // Packets follow each other unaligned on Intel: their fields are read byte-wise.
   static OSStatus Proc(void* userData, const AudioTimeStamp*, UInt32 output, const MIDIPacketList* list)
   {
     EXPECT_EQ(output, 0u);
     auto& packets = static_cast<MidiLog*>(userData)->lists.emplace_back();
-    const MIDIPacket* packet = &list->packet[0];
-    for (UInt32 i = 0; i < list->numPackets; ++i, packet = MIDIPacketNext(packet))
-      packets.emplace_back(packet->timeStamp, std::vector<Byte>(packet->data, packet->data + packet->length));
+    const Byte* packet = reinterpret_cast<const Byte*>(list) + offsetof(MIDIPacketList, packet);
+    for (UInt32 i = 0; i < list->numPackets; ++i)
+    {
+      MIDITimeStamp time = 0;
+      UInt16 length = 0;
+      std::memcpy(&time, packet + offsetof(MIDIPacket, timeStamp), sizeof(time));
+      std::memcpy(&length, packet + offsetof(MIDIPacket, length), sizeof(length));
+      const Byte* data = packet + offsetof(MIDIPacket, data);
+      packets.emplace_back(time, std::vector<Byte>(data, data + length));
+      packet = data + length;
+    }
     return noErr;
   }
 };
