@@ -67,6 +67,13 @@ sf_count_t SoundFile::Read(float* interleaved, sf_count_t frames)
   return read;
 }
 
+std::vector<float> SoundFile::ReadAll()
+{
+  std::vector<float> samples(static_cast<size_t>(mInfo.frames * mInfo.channels));
+  samples.resize(static_cast<size_t>(Read(samples.data(), mInfo.frames) * mInfo.channels));
+  return samples;
+}
+
 void SoundFile::Write(const float* interleaved, sf_count_t frames)
 {
   if (sf_writef_float(mFile, interleaved, frames) != frames)

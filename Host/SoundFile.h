@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <string>
+#include <vector>
 
 namespace host
 {
@@ -30,6 +31,8 @@ public:
 
   /** Reads up to `frames` frames; fewer only at the end of the file. */
   sf_count_t Read(float* interleaved, sf_count_t frames);
+  /** The rest of the file. */
+  std::vector<float> ReadAll();
   void Write(const float* interleaved, sf_count_t frames);
   /** Finishes the file (a HostError when that fails, e.g. on a full disk). */
   void Close();

@@ -2,6 +2,7 @@
 // writes and reads its presets, and runs the demo.
 
 #include "CommandLine.h"
+#include "DemoCommand.h"
 #include "HostError.h"
 #include "InfoCommand.h"
 #include "Messages.h"
@@ -24,7 +25,7 @@ int RunCommand(const host::CommandLine& line)
     case ECommand::kInfo: return host::InfoCommand::Run(line);
     case ECommand::kPresetSave: return host::PresetCommand::RunSave(line);
     case ECommand::kPresetShow: return host::PresetCommand::RunShow(line);
-    case ECommand::kDemo: return host::HostError::USAGE;
+    case ECommand::kDemo: return host::DemoCommand::Run(line);
   }
   return host::HostError::USAGE;
 }

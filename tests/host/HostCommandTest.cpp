@@ -257,4 +257,23 @@ TEST_F(HostCommandTest, ProgressBarOnlyOnATerminalForLongFiles)
   EXPECT_NE(shown.mOut.find("100%"), std::string::npos) << shown.mOut;
 }
 
+TEST_F(HostCommandTest, DemoWritesTheDrySignalTheRendersAndThePicture)
+{
+  const Result result = Run("demo " + Quote(PathOf("demo")));
+  ASSERT_EQ(result.mStatus, 0) << result.mErr;
+  EXPECT_NE(result.mOut.find("x realtime"), std::string::npos) << result.mOut;
+  EXPECT_NE(result.mOut.find("THD"), std::string::npos) << result.mOut;
+
+  for (const char* name : {"dry.wav", "drive-00dB.wav", "drive-12dB.wav", "drive-24dB.wav", "drive-48dB.wav"})
+    EXPECT_NE(result.mOut.find(name), std::string::npos) << name;
+  std::ifstream picture(PathOf("demo/spectra.png"), std::ios::binary);
+  char signature[8] = {};
+  picture.read(signature, sizeof signature);
+  EXPECT_EQ(std::string(signature, sizeof signature), "\x89PNG\r\n\x1a\n");
+
+  const Audio dry = Read(PathOf("demo/dry.wav"));
+  EXPECT_EQ(dry.mChannels, 2);
+  EXPECT_EQ(CountMismatches(Read(PathOf("demo/drive-24dB.wav")), Reference(dry, {0.f, 24.f})), 0u);
+}
+
 } // namespace
