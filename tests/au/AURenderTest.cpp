@@ -234,6 +234,22 @@ TEST(AURenderRefusals, AStereoInputDoesNotFitAMonoOutputOnceInitialized)
             noErr);
 }
 
+TEST(AURenderBuses, AMonoCallbackInputConnectsOneProcessorChannel)
+{
+  HostedUnit unit;
+  CallbackSource callback(TestSignal(1, 64, 44100.));
+  ASSERT_EQ(callback.Attach(unit.Unit()), noErr);
+  ASSERT_EQ(unit.Set(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, FloatFormat(44100., 1)),
+            noErr);
+  const iplug::IPlugAU* plug = unit.Plug();
+  EXPECT_TRUE(plug->IsChannelConnected(iplug::kInput, 0));
+  EXPECT_FALSE(plug->IsChannelConnected(iplug::kInput, 1));
+  ASSERT_EQ(
+      unit.Set(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, AURenderCallbackStruct{}),
+      noErr);
+  EXPECT_FALSE(plug->IsChannelConnected(iplug::kInput, 0));
+}
+
 TEST(AURenderPull, InputIsPulledOncePerTimeStamp)
 {
   HostedUnit unit;
