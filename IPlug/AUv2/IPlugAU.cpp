@@ -457,8 +457,11 @@ OSStatus IPlugAU::DoUninitialize()
   return noErr;
 }
 
+// A host that restarts its timeline after a reset may render the same sample time again: the
+// input is then pulled afresh rather than taken for another output bus of the same time.
 OSStatus IPlugAU::DoReset()
 {
+  mLastRenderSampleTime = -1.;
   OnReset();
   return noErr;
 }

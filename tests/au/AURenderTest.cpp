@@ -265,13 +265,16 @@ TEST(AURenderPull, InputIsPulledOncePerTimeStamp)
   EXPECT_EQ(GeneratorRenders(generator), 1u);
   EXPECT_EQ(RenderOnce(unit, SampleTime(256.), 256, out), noErr);
   EXPECT_EQ(GeneratorRenders(generator), 2u);
+  ASSERT_EQ(AudioUnitReset(unit.Unit(), kAudioUnitScope_Global, 0), noErr);
+  EXPECT_EQ(RenderOnce(unit, SampleTime(256.), 256, out), noErr); // a restarted timeline
+  EXPECT_EQ(GeneratorRenders(generator), 3u);
 
   // Disconnected, the unit hears silence and renders the processor's answer to it.
   ASSERT_EQ(unit.Set(kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 0,
                      AudioUnitConnection{nullptr, 0, 0}),
             noErr);
   EXPECT_EQ(RenderOnce(unit, SampleTime(512.), 256, out), noErr);
-  EXPECT_EQ(GeneratorRenders(generator), 2u);
+  EXPECT_EQ(GeneratorRenders(generator), 3u);
   EXPECT_EQ(unit.Set(kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 1,
                      AudioUnitConnection{generator.Unit(), 0, 1}),
             kAudioUnitErr_InvalidProperty);
