@@ -67,7 +67,7 @@ struct MonoProcessor
    *  each result written over its input: the same as `a.Tick` and `b.Tick` on every sample in turn,
    *  except that the targets are read once per call. The two voices share vector registers; the
    *  envelopes of all samples are followed first, then the waveshapers, which do not depend on each
-   *  other, then the output stages, so that the long chain of the tanh holds nothing up.
+   *  other and so overlap, then the output stages.
    *  audio thread: no allocation, no lock */
   template <int COUNT>
   static void TickPairs(MonoProcessor& a, MonoProcessor& b, float (&xa)[COUNT], float (&xb)[COUNT]) noexcept
@@ -76,11 +76,12 @@ struct MonoProcessor
     Shaping<Float4> shaping[COUNT];
     for (int i = 0; i < COUNT; ++i)
       shaping[i] = StartTick(pair, Float4{xa[i], xb[i], xa[i], xb[i]});
+    Float4 shaped[COUNT];
     for (int i = 0; i < COUNT; ++i)
-      shaping[i].argument = TanhLanes(shaping[i].argument);
+      shaped[i] = TanhLanes(shaping[i].argument);
     for (int i = 0; i < COUNT; ++i)
     {
-      const Float4 out = FinishTick(pair, shaping[i].argument, shaping[i]);
+      const Float4 out = FinishTick(pair, shaped[i], shaping[i]);
       xa[i] = out[0];
       xb[i] = out[1];
     }

@@ -11,10 +11,8 @@ Processor::Processor() : mLeftOverSampler(kFactorNone, true, 1, 1), mRightOverSa
   mRightOverSampler.SetFactor(FACTOR);
 }
 
-__attribute__((target_clones("avx2", "default"))) bool Processor::ProcessBlock(double** inputBuffers,
-                                                                               double** outputBuffers,
-                                                                               int frameCount,
-                                                                               float hostRate) noexcept
+bool Processor::ProcessBlock(double** inputBuffers, double** outputBuffers, int frameCount,
+                             float hostRate) noexcept
 {
   UpdateRate(hostRate);
   if (frameCount < 0 || !inputBuffers || !outputBuffers || !inputBuffers[0] || !inputBuffers[1] ||
