@@ -3,8 +3,6 @@
 #include "HostError.h"
 
 #include <charconv>
-#include <cstring>
-#include <iterator>
 
 namespace host
 {

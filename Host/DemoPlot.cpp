@@ -5,6 +5,7 @@
 #include "PendingFile.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -96,17 +97,25 @@ void DemoPlot::Add(const std::string& label, const Spectrum& spectrum, std::vect
 
 void DemoPlot::Write(const std::string& path) const
 {
+  PendingFile file(path);
+  const bool written = WritePng(file.GetDescriptor());
+  // Fonts are not needed again: free cairo's and fontconfig's caches of them (no cairo object lives).
+  cairo_debug_reset_static_data();
+  FcFini();
+  if (!written)
+    throw HostError("cannot write " + path);
+  file.Commit();
+}
+
+bool DemoPlot::WritePng(int descriptor) const
+{
   const std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
     cairo_image_surface_create(CAIRO_FORMAT_RGB24, WIDTH, HEIGHT));
   {
     const std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
     Draw(cr.get());
   }
-  PendingFile file(path);
-  int descriptor = file.GetDescriptor();
-  if (cairo_surface_write_to_png_stream(surface.get(), WriteToDescriptor, &descriptor) != CAIRO_STATUS_SUCCESS)
-    throw HostError("cannot write " + path);
-  file.Commit();
+  return cairo_surface_write_to_png_stream(surface.get(), WriteToDescriptor, &descriptor) == CAIRO_STATUS_SUCCESS;
 }
 
 void DemoPlot::Draw(cairo_t* cr) const

@@ -36,6 +36,7 @@ private:
     std::vector<float> mWaveform;
   };
 
+  bool WritePng(int descriptor) const;
   void Draw(cairo_t* cr) const;
   void DrawSpectra(cairo_t* cr, const Area& area) const;
   void DrawWaveforms(cairo_t* cr, const Area& area) const;

@@ -1,6 +1,7 @@
 #include "FileRenderer.h"
 
 #include "HostError.h"
+#include "Interruption.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +41,7 @@ RenderSummary FileRenderer::Run(SoundFile& input, SoundFile& output, ProgressBar
     output.Write(mInterleaved.data(), frames);
     summary.mFrames += frames;
     progress.Update(summary.mFrames);
+    Interruption::ThrowIfRequested();
   }
   summary.mWallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   progress.Finish();

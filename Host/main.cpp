@@ -5,6 +5,7 @@
 #include "DemoCommand.h"
 #include "HostError.h"
 #include "InfoCommand.h"
+#include "Interruption.h"
 #include "Messages.h"
 #include "PresetCommand.h"
 #include "RenderCommand.h"
@@ -34,6 +35,7 @@ int RunCommand(const host::CommandLine& line)
 
 int main(int argc, char** argv)
 {
+  host::Interruption::Install();
   try
   {
     return RunCommand(host::CommandLine::Parse(argc, argv));
