@@ -15,7 +15,8 @@ namespace
 constexpr const char* SEARCH_PATH_VARIABLE = "AUDIO_UNIT_PATH";
 
 // The effect: type 'aufx', subtype 'Ie5i', manufacturer 'Vuda'.
-constexpr AudioComponentDescription EFFECT_DESCRIPTION = {kAudioUnitType_Effect, 0x49653569, 0x56756461, 0, 0};
+constexpr AudioComponentDescription EFFECT_DESCRIPTION = {kAudioUnitType_Effect, 0x49653569, 0x56756461, 0,
+                                                          0};
 
 std::string SearchPath()
 {
@@ -62,7 +63,8 @@ AudioComponent BundleLocator::FindDefault()
     return component;
   throw HostError("Harrowbinder.component not found in " +
                   (userPath.empty() ? std::string() : "AUDIO_UNIT_PATH (" + userPath + "), ") +
-                  HB_HOST_BUILD_BUNDLE_DIR " or ~/.local/lib/audio-units; build it, or give its path with --bundle");
+                  HB_HOST_BUILD_BUNDLE_DIR
+                  " or ~/.local/lib/audio-units; build it, or give its path with --bundle");
 }
 
 AudioComponent BundleLocator::FindInBundle(const std::string& bundlePath)
@@ -71,7 +73,8 @@ AudioComponent BundleLocator::FindInBundle(const std::string& bundlePath)
   PrependSearchFolder(std::filesystem::absolute(bundlePath).lexically_normal().parent_path().string());
   if (AudioComponent component = AudioComponentFindNext(nullptr, &description))
     return component;
-  throw HostError("bundle " + bundlePath + " announces a component that cannot be found (is its name *.component?)");
+  throw HostError("bundle " + bundlePath +
+                  " announces a component that cannot be found (is its name *.component?)");
 }
 
 AudioComponentDescription BundleLocator::ReadBundleDescription(const std::string& bundlePath)
@@ -80,19 +83,23 @@ AudioComponentDescription BundleLocator::ReadBundleDescription(const std::string
   if (!std::filesystem::is_directory(bundlePath, error))
     throw HostError("bundle not found: " + bundlePath);
   const CFRef<CFStringRef> path = MakeCFString(bundlePath);
-  const CFRef<CFURLRef> url(CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path.Get(), kCFURLPOSIXPathStyle, true));
+  const CFRef<CFURLRef> url(
+      CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path.Get(), kCFURLPOSIXPathStyle, true));
   const CFRef<CFBundleRef> bundle(url ? CFBundleCreate(kCFAllocatorDefault, url.Get()) : nullptr);
   const CFRef<CFStringRef> key = MakeCFString("AudioComponents");
-  const auto components = bundle ? static_cast<CFArrayRef>(CFBundleGetValueForInfoDictionaryKey(bundle.Get(), key.Get()))
-                                 : nullptr;
+  const auto components =
+      bundle ? static_cast<CFArrayRef>(CFBundleGetValueForInfoDictionaryKey(bundle.Get(), key.Get()))
+             : nullptr;
   if (!components || CFGetTypeID(components) != CFArrayGetTypeID() || CFArrayGetCount(components) < 1)
     throw HostError("not an audio unit bundle (no AudioComponents in its Info.plist): " + bundlePath);
   const auto entry = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(components, 0));
-  const std::optional<UInt32> type = CFGetTypeID(entry) == CFDictionaryGetTypeID() ? ReadCode(entry, "type") : std::nullopt;
+  const std::optional<UInt32> type =
+      CFGetTypeID(entry) == CFDictionaryGetTypeID() ? ReadCode(entry, "type") : std::nullopt;
   const std::optional<UInt32> subtype = type ? ReadCode(entry, "subtype") : std::nullopt;
   const std::optional<UInt32> manufacturer = subtype ? ReadCode(entry, "manufacturer") : std::nullopt;
   if (!manufacturer)
-    throw HostError("the AudioComponents entry of " + bundlePath + " lacks a valid type, subtype or manufacturer");
+    throw HostError("the AudioComponents entry of " + bundlePath +
+                    " lacks a valid type, subtype or manufacturer");
   return {*type, *subtype, *manufacturer, 0, 0};
 }
 

@@ -10,7 +10,8 @@ std::string ToString(CFStringRef string)
 {
   if (!string)
     return {};
-  const CFIndex capacity = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
+  const CFIndex capacity =
+      CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
   std::vector<char> buffer(static_cast<size_t>(capacity));
   if (!CFStringGetCString(string, buffer.data(), capacity, kCFStringEncodingUTF8))
     return {};
@@ -19,7 +20,8 @@ std::string ToString(CFStringRef string)
 
 CFRef<CFStringRef> MakeCFString(const std::string& text)
 {
-  return CFRef<CFStringRef>(CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8));
+  return CFRef<CFStringRef>(
+      CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8));
 }
 
 CFTypeRef GetTypedValue(CFDictionaryRef dictionary, const char* key, CFTypeID type)

@@ -8,21 +8,14 @@ namespace host
 {
 
 /** Owns one reference to a CoreFoundation object (of the Create and Copy rules) and releases it. */
-template <typename T>
-class CFRef
+template <typename T> class CFRef
 {
 public:
   CFRef() = default;
-  explicit CFRef(T object) noexcept
-  : mObject(object)
-  {
-  }
+  explicit CFRef(T object) noexcept : mObject(object) {}
   ~CFRef() { Reset(); }
 
-  CFRef(CFRef&& other) noexcept
-  : mObject(std::exchange(other.mObject, nullptr))
-  {
-  }
+  CFRef(CFRef&& other) noexcept : mObject(std::exchange(other.mObject, nullptr)) {}
   CFRef& operator=(CFRef&& other) noexcept
   {
     if (this != &other)

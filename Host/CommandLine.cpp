@@ -30,12 +30,12 @@ struct CommandSpec
 };
 
 constexpr CommandSpec COMMANDS[] = {
-  {"render", ECommand::kRender, 2, 2,
-   kOptionParam | kOptionPreset | kOptionBlock | kOptionBypass | kOptionBundle | kOptionFormat},
-  {"info", ECommand::kInfo, 0, 0, kOptionBundle},
-  {"preset save", ECommand::kPresetSave, 1, 1, kOptionParam | kOptionPreset | kOptionBundle},
-  {"preset show", ECommand::kPresetShow, 1, 1, kOptionBundle},
-  {"demo", ECommand::kDemo, 0, 1, kOptionBlock | kOptionBundle},
+    {"render", ECommand::kRender, 2, 2,
+     kOptionParam | kOptionPreset | kOptionBlock | kOptionBypass | kOptionBundle | kOptionFormat},
+    {"info", ECommand::kInfo, 0, 0, kOptionBundle},
+    {"preset save", ECommand::kPresetSave, 1, 1, kOptionParam | kOptionPreset | kOptionBundle},
+    {"preset show", ECommand::kPresetShow, 1, 1, kOptionBundle},
+    {"demo", ECommand::kDemo, 0, 1, kOptionBlock | kOptionBundle},
 };
 
 struct OptionSpec
@@ -46,8 +46,8 @@ struct OptionSpec
 };
 
 constexpr OptionSpec OPTIONS[] = {
-  {"--param", kOptionParam, true},   {"--preset", kOptionPreset, true}, {"--block", kOptionBlock, true},
-  {"--bypass", kOptionBypass, false}, {"--bundle", kOptionBundle, true}, {"--format", kOptionFormat, true},
+    {"--param", kOptionParam, true},    {"--preset", kOptionPreset, true}, {"--block", kOptionBlock, true},
+    {"--bypass", kOptionBypass, false}, {"--bundle", kOptionBundle, true}, {"--format", kOptionFormat, true},
 };
 
 HostError UsageError(const std::string& message)
@@ -94,12 +94,24 @@ void StoreOption(CommandLine& line, EOption option, const std::string& value)
 {
   switch (option)
   {
-    case kOptionParam: line.mParams.push_back(value); break;
-    case kOptionPreset: line.mPresetPath = value; break;
-    case kOptionBlock: line.mBlockSize = ParseBlockSize(value); break;
-    case kOptionBypass: line.mBypass = true; break;
-    case kOptionBundle: line.mBundlePath = value; break;
-    case kOptionFormat: line.mFormat = value; break;
+  case kOptionParam:
+    line.mParams.push_back(value);
+    break;
+  case kOptionPreset:
+    line.mPresetPath = value;
+    break;
+  case kOptionBlock:
+    line.mBlockSize = ParseBlockSize(value);
+    break;
+  case kOptionBypass:
+    line.mBypass = true;
+    break;
+  case kOptionBundle:
+    line.mBundlePath = value;
+    break;
+  case kOptionFormat:
+    line.mFormat = value;
+    break;
   }
 }
 

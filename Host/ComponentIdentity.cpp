@@ -9,7 +9,8 @@ namespace host
 ComponentIdentity ComponentIdentity::Read(AudioComponent component)
 {
   ComponentIdentity identity;
-  ThrowIfFailed(AudioComponentGetDescription(component, &identity.mDescription), "reading the component's description");
+  ThrowIfFailed(AudioComponentGetDescription(component, &identity.mDescription),
+                "reading the component's description");
   CFRef<CFStringRef> name;
   if (AudioComponentCopyName(component, name.Receive()) == noErr)
     identity.mName = ToString(name.Get());

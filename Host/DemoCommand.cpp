@@ -55,7 +55,8 @@ double Rms(const std::vector<float>& samples, int channels, size_t startFrame, s
   return std::sqrt(sum / static_cast<double>((endFrame - startFrame) * channels));
 }
 
-std::vector<float> LeftChannel(const std::vector<float>& samples, int channels, size_t startFrame, size_t frames)
+std::vector<float> LeftChannel(const std::vector<float>& samples, int channels, size_t startFrame,
+                               size_t frames)
 {
   std::vector<float> left(frames);
   for (size_t i = 0; i < frames; ++i)
@@ -97,8 +98,8 @@ void DemoCommand::WriteDry(const std::string& path)
 {
   const std::vector<float> samples = DemoSignal::Make();
   PendingFile pending(path);
-  SoundFile file =
-    SoundFile::Create(pending.GetDescriptor(), path, DEMO_FORMAT, DemoSignal::CHANNELS, DemoSignal::SAMPLE_RATE);
+  SoundFile file = SoundFile::Create(pending.GetDescriptor(), path, DEMO_FORMAT, DemoSignal::CHANNELS,
+                                     DemoSignal::SAMPLE_RATE);
   file.Write(samples.data(), static_cast<sf_count_t>(samples.size() / DemoSignal::CHANNELS));
   file.Close();
   pending.Commit();
@@ -127,9 +128,9 @@ void DemoCommand::Analyse(const std::string& path, const std::string& label, con
   const double thd = spectrum.HarmonicDistortion(DemoSignal::TONE_HZ);
   char thdText[32];
   std::snprintf(thdText, sizeof thdText, "%.2f %%", 100 * thd);
-  std::printf("%-16s %-7s %-11s %-11s %-9s %s\n", std::filesystem::path(path).filename().c_str(), drive.c_str(),
-              FormatLevel(Peak(samples)).c_str(), FormatLevel(Rms(samples, channels, start, end)).c_str(), thdText,
-              speed.c_str());
+  std::printf("%-16s %-7s %-11s %-11s %-9s %s\n", std::filesystem::path(path).filename().c_str(),
+              drive.c_str(), FormatLevel(Peak(samples)).c_str(),
+              FormatLevel(Rms(samples, channels, start, end)).c_str(), thdText, speed.c_str());
 
   const auto periodFrames = static_cast<size_t>(WAVEFORM_PERIODS * rate / DemoSignal::TONE_HZ);
   plot.Add(label + "  (THD " + thdText + ")", spectrum, LeftChannel(samples, channels, start, periodFrames));

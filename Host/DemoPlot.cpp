@@ -85,10 +85,7 @@ cairo_status_t WriteToDescriptor(void* closure, const unsigned char* data, unsig
 
 } // namespace
 
-DemoPlot::DemoPlot(std::string title)
-: mTitle(std::move(title))
-{
-}
+DemoPlot::DemoPlot(std::string title) : mTitle(std::move(title)) {}
 
 void DemoPlot::Add(const std::string& label, const Spectrum& spectrum, std::vector<float> waveform)
 {
@@ -110,12 +107,13 @@ void DemoPlot::Write(const std::string& path) const
 bool DemoPlot::WritePng(int descriptor) const
 {
   const std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
-    cairo_image_surface_create(CAIRO_FORMAT_RGB24, WIDTH, HEIGHT));
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, WIDTH, HEIGHT));
   {
     const std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
     Draw(cr.get());
   }
-  return cairo_surface_write_to_png_stream(surface.get(), WriteToDescriptor, &descriptor) == CAIRO_STATUS_SUCCESS;
+  return cairo_surface_write_to_png_stream(surface.get(), WriteToDescriptor, &descriptor) ==
+         CAIRO_STATUS_SUCCESS;
 }
 
 void DemoPlot::Draw(cairo_t* cr) const
@@ -144,7 +142,8 @@ void DemoPlot::DrawSpectra(cairo_t* cr, const Area& area) const
     cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
     Line(cr, x, area.mY, x, area.mY + area.mHeight);
     cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-    Text(cr, x, area.mY + area.mHeight + 18, hz < 1000 ? FormatNumber(hz) : FormatNumber(hz / 1000) + "k", 0.5);
+    Text(cr, x, area.mY + area.mHeight + 18, hz < 1000 ? FormatNumber(hz) : FormatNumber(hz / 1000) + "k",
+         0.5);
   }
   for (double db = MIN_DB; db <= MAX_DB; db += 20)
   {
@@ -181,10 +180,12 @@ void DemoPlot::DrawSpectra(cairo_t* cr, const Area& area) const
 // where it lies between two bins it interpolates them.
 double DemoPlot::ColumnMagnitude(const Series& series, int column, double width)
 {
-  const auto frequencyAt = [width](double position) { return MIN_HZ * std::pow(MAX_HZ / MIN_HZ, position / width); };
+  const auto frequencyAt = [width](double position)
+  { return MIN_HZ * std::pow(MAX_HZ / MIN_HZ, position / width); };
   const std::vector<double>& magnitudes = series.mMagnitudes;
   const double from = frequencyAt(column) / series.mBinHz;
-  const double to = std::min(frequencyAt(column + 1) / series.mBinHz, static_cast<double>(magnitudes.size() - 1));
+  const double to =
+      std::min(frequencyAt(column + 1) / series.mBinHz, static_cast<double>(magnitudes.size() - 1));
   if (std::floor(to) > std::floor(from))
   {
     double peak = 0;
@@ -192,7 +193,8 @@ double DemoPlot::ColumnMagnitude(const Series& series, int column, double width)
       peak = std::max(peak, magnitudes[k]);
     return peak;
   }
-  const double centre = std::min(frequencyAt(column + 0.5) / series.mBinHz, static_cast<double>(magnitudes.size() - 1));
+  const double centre =
+      std::min(frequencyAt(column + 0.5) / series.mBinHz, static_cast<double>(magnitudes.size() - 1));
   const auto below = static_cast<size_t>(centre);
   const size_t above = std::min(below + 1, magnitudes.size() - 1);
   const double fraction = centre - below;

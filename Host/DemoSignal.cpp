@@ -43,7 +43,8 @@ void DemoSignal::AddTone(std::vector<float>& samples)
   for (size_t i = 0; i < frames; ++i)
   {
     const double fade = std::min({1.0, i / fadeFrames, (frames - i) / fadeFrames});
-    const auto value = static_cast<float>(fade * TONE_AMPLITUDE * std::sin(TwoPi() * TONE_HZ * i / SAMPLE_RATE));
+    const auto value =
+        static_cast<float>(fade * TONE_AMPLITUDE * std::sin(TwoPi() * TONE_HZ * i / SAMPLE_RATE));
     for (int c = 0; c < CHANNELS; ++c)
       samples[i * CHANNELS + c] = value;
   }

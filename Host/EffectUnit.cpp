@@ -31,13 +31,13 @@ std::string CodesOf(CFDictionaryRef state)
 } // namespace
 
 EffectUnit::EffectUnit(AudioComponent component)
-: mIdentity(ComponentIdentity::Read(component))
-, mSession(component)
-, mParameters(GetProperties().Parameters())
+    : mIdentity(ComponentIdentity::Read(component)), mSession(component),
+      mParameters(GetProperties().Parameters())
 {
 }
 
-void EffectUnit::ApplySettings(const std::optional<std::string>& presetPath, const std::vector<std::string>& settings)
+void EffectUnit::ApplySettings(const std::optional<std::string>& presetPath,
+                               const std::vector<std::string>& settings)
 {
   const std::vector<ParameterAssignment> assignments = ParameterAssignment::ParseAll(settings, mParameters);
   if (presetPath)
@@ -54,12 +54,12 @@ void EffectUnit::LoadPreset(const std::string& path)
 void EffectUnit::RestoreState(CFDictionaryRef state, const std::string& path)
 {
   if (!IsFor(state, mIdentity.mDescription))
-    throw HostError("preset file " + path + " is for the unit " + CodesOf(state) + ", not for " + mIdentity.mName +
-                    " (" + mIdentity.CodesText() + ")");
+    throw HostError("preset file " + path + " is for the unit " + CodesOf(state) + ", not for " +
+                    mIdentity.mName + " (" + mIdentity.CodesText() + ")");
   const OSStatus status = mSession.SetState(state);
   if (status != noErr)
-    throw HostError("corrupt preset file " + path + ": the unit refuses its state (status " + std::to_string(status) +
-                    ")");
+    throw HostError("corrupt preset file " + path + ": the unit refuses its state (status " +
+                    std::to_string(status) + ")");
 }
 
 std::string EffectUnit::DescribeValue(const UnitParameter& parameter) const

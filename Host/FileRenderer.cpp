@@ -11,12 +11,9 @@ namespace host
 {
 
 FileRenderer::FileRenderer(UnitSession& session, int channels, UInt32 blockSize)
-: mSession(session)
-, mChannels(channels)
-, mBlockSize(blockSize)
-, mInterleaved(static_cast<size_t>(channels) * blockSize)
-, mInput(channels, std::vector<float>(blockSize))
-, mOutput(channels, std::vector<float>(blockSize))
+    : mSession(session), mChannels(channels), mBlockSize(blockSize),
+      mInterleaved(static_cast<size_t>(channels) * blockSize),
+      mInput(channels, std::vector<float>(blockSize)), mOutput(channels, std::vector<float>(blockSize))
 {
   for (int c = 0; c < channels; ++c)
   {

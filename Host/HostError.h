@@ -16,8 +16,7 @@ public:
   static constexpr int USAGE = 2;   // the command line itself is wrong
 
   explicit HostError(const std::string& message, int status = FAILURE)
-  : std::runtime_error(message)
-  , mStatus(status)
+      : std::runtime_error(message), mStatus(status)
   {
   }
 

@@ -30,9 +30,9 @@ void PrintParameters(const EffectUnit& effect)
   for (const UnitParameter& parameter : parameters)
   {
     const std::string range = FormatNumber(parameter.mMin) + " to " + FormatNumber(parameter.mMax);
-    std::printf("  %-4u %-16s %-6s %-18s %-9s %s\n", static_cast<unsigned>(parameter.mID), parameter.mName.c_str(),
-                parameter.mUnitName.c_str(), range.c_str(), FormatNumber(parameter.mDefault).c_str(),
-                effect.DescribeValue(parameter).c_str());
+    std::printf("  %-4u %-16s %-6s %-18s %-9s %s\n", static_cast<unsigned>(parameter.mID),
+                parameter.mName.c_str(), parameter.mUnitName.c_str(), range.c_str(),
+                FormatNumber(parameter.mDefault).c_str(), effect.DescribeValue(parameter).c_str());
   }
 }
 

@@ -21,7 +21,7 @@ struct Name
 };
 
 constexpr Name CONTAINERS[] = {
-  {"wav", SF_FORMAT_WAV}, {"flac", SF_FORMAT_FLAC}, {"aiff", SF_FORMAT_AIFF}, {"aif", SF_FORMAT_AIFF}};
+    {"wav", SF_FORMAT_WAV}, {"flac", SF_FORMAT_FLAC}, {"aiff", SF_FORMAT_AIFF}, {"aif", SF_FORMAT_AIFF}};
 
 constexpr Name ENCODINGS[] = {{"16", SF_FORMAT_PCM_16},
                               {"24", SF_FORMAT_PCM_24},
@@ -57,8 +57,8 @@ std::optional<int> OutputFormat::EncodingNamed(const std::string& name)
   return Lookup(std::begin(ENCODINGS), std::end(ENCODINGS), name);
 }
 
-int OutputFormat::Choose(const std::optional<std::string>& option, const std::string& outputPath, int inputFormat,
-                         int channels, int sampleRate)
+int OutputFormat::Choose(const std::optional<std::string>& option, const std::string& outputPath,
+                         int inputFormat, int channels, int sampleRate)
 {
   int container = inputFormat & SF_FORMAT_TYPEMASK;
   std::optional<int> encoding;
@@ -71,13 +71,15 @@ int OutputFormat::Choose(const std::optional<std::string>& option, const std::st
                       HostError::USAGE);
     container = *named;
     if (colon != std::string::npos && !(encoding = EncodingNamed(option->substr(colon + 1))))
-      throw HostError("--format: unknown encoding '" + option->substr(colon + 1) + "' (16, 24, 32, float or double)",
+      throw HostError("--format: unknown encoding '" + option->substr(colon + 1) +
+                          "' (16, 24, 32, float or double)",
                       HostError::USAGE);
   }
   else
   {
     const std::string extension = std::filesystem::path(outputPath).extension().string();
-    if (const std::optional<int> named = extension.empty() ? std::nullopt : ContainerNamed(extension.substr(1)))
+    if (const std::optional<int> named =
+            extension.empty() ? std::nullopt : ContainerNamed(extension.substr(1)))
       container = *named;
   }
 

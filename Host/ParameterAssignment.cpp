@@ -17,9 +17,11 @@ namespace
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b)
 {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) {
+                                              return std::tolower(static_cast<unsigned char>(x)) ==
+                                                     std::tolower(static_cast<unsigned char>(y));
+                                            });
 }
 
 std::string Trim(const std::string& text)
@@ -77,15 +79,16 @@ float Clamp(float value, const UnitParameter& parameter)
 {
   const float clamped = std::clamp(value, parameter.mMin, parameter.mMax);
   if (clamped != value)
-    Warn(parameter.mName + " " + ValueWithUnit(value, parameter) + " is " + (value < clamped ? "below" : "above") +
-         " its range " + FormatNumber(parameter.mMin) + " to " + ValueWithUnit(parameter.mMax, parameter) +
-         "; using " + FormatNumber(clamped));
+    Warn(parameter.mName + " " + ValueWithUnit(value, parameter) + " is " +
+         (value < clamped ? "below" : "above") + " its range " + FormatNumber(parameter.mMin) + " to " +
+         ValueWithUnit(parameter.mMax, parameter) + "; using " + FormatNumber(clamped));
   return clamped;
 }
 
 } // namespace
 
-ParameterAssignment ParameterAssignment::Parse(const std::string& setting, const std::vector<UnitParameter>& parameters)
+ParameterAssignment ParameterAssignment::Parse(const std::string& setting,
+                                               const std::vector<UnitParameter>& parameters)
 {
   const size_t equals = setting.rfind('=');
   if (equals == std::string::npos)

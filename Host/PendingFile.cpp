@@ -32,8 +32,7 @@ void ApplyDefaultPermissions(int descriptor)
 
 } // namespace
 
-PendingFile::PendingFile(const std::string& destination)
-: mDestination(destination)
+PendingFile::PendingFile(const std::string& destination) : mDestination(destination)
 {
   const std::filesystem::path path(destination);
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";

@@ -43,9 +43,11 @@ int PresetCommand::RunShow(const CommandLine& line)
   EffectUnit effect(BundleLocator::Find(line.mBundlePath));
   effect.RestoreState(state.Get(), path);
 
-  const auto name = static_cast<CFStringRef>(GetTypedValue(state.Get(), kAUPresetNameKey, CFStringGetTypeID()));
+  const auto name =
+      static_cast<CFStringRef>(GetTypedValue(state.Get(), kAUPresetNameKey, CFStringGetTypeID()));
   std::printf("%-16s%s\n", "file", path.c_str());
-  std::printf("%-16s%s (%s)\n", "unit", effect.GetIdentity().mName.c_str(), effect.GetIdentity().CodesText().c_str());
+  std::printf("%-16s%s (%s)\n", "unit", effect.GetIdentity().mName.c_str(),
+              effect.GetIdentity().CodesText().c_str());
   std::printf("%-16s%s\n", "preset name", ToString(name).c_str());
   PrintSettings(effect);
   return 0;

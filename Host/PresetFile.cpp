@@ -57,8 +57,8 @@ CFRef<CFDictionaryRef> WithName(CFDictionaryRef state, const std::string& name)
   std::vector<const void*> keys(count);
   std::vector<const void*> values(count);
   CFDictionaryGetKeysAndValues(state, keys.data(), values.data());
-  CFMutableDictionaryRef copy = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                          &kCFTypeDictionaryValueCallBacks);
+  CFMutableDictionaryRef copy = CFDictionaryCreateMutable(
+      kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   for (size_t i = 0; i < count; ++i)
     CFDictionarySetValue(copy, keys[i], values[i]);
   const CFRef<CFStringRef> key = MakeCFString(kAUPresetNameKey);
@@ -72,10 +72,11 @@ CFRef<CFDictionaryRef> WithName(CFDictionaryRef state, const std::string& name)
 CFRef<CFDictionaryRef> PresetFile::Read(const std::string& path)
 {
   const std::vector<UInt8> bytes = ReadBytes(path);
-  const CFRef<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size())));
+  const CFRef<CFDataRef> data(
+      CFDataCreate(kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size())));
   CFRef<CFErrorRef> error;
-  CFRef<CFPropertyListRef> list(
-    CFPropertyListCreateWithData(kCFAllocatorDefault, data.Get(), kCFPropertyListImmutable, nullptr, error.Receive()));
+  CFRef<CFPropertyListRef> list(CFPropertyListCreateWithData(
+      kCFAllocatorDefault, data.Get(), kCFPropertyListImmutable, nullptr, error.Receive()));
   if (!list)
     throw HostError("corrupt preset file " + path + ": not an XML property list");
   if (CFGetTypeID(list.Get()) != CFDictionaryGetTypeID())
@@ -87,12 +88,13 @@ void PresetFile::Write(const std::string& path, CFDictionaryRef state)
 {
   const CFRef<CFDictionaryRef> named = WithName(state, std::filesystem::path(path).stem().string());
   CFRef<CFErrorRef> error;
-  const CFRef<CFDataRef> data(
-    CFPropertyListCreateData(kCFAllocatorDefault, named.Get(), kCFPropertyListXMLFormat_v1_0, 0, error.Receive()));
+  const CFRef<CFDataRef> data(CFPropertyListCreateData(kCFAllocatorDefault, named.Get(),
+                                                       kCFPropertyListXMLFormat_v1_0, 0, error.Receive()));
   if (!data)
     throw HostError("the unit's state cannot be written as a property list");
   PendingFile file(path);
-  WriteAll(file.GetDescriptor(), CFDataGetBytePtr(data.Get()), static_cast<size_t>(CFDataGetLength(data.Get())), path);
+  WriteAll(file.GetDescriptor(), CFDataGetBytePtr(data.Get()),
+           static_cast<size_t>(CFDataGetLength(data.Get())), path);
   file.Commit();
 }
 

@@ -8,8 +8,8 @@ namespace host
 {
 
 ProgressBar::ProgressBar(int64_t totalFrames, double sampleRate)
-: mTotalFrames(totalFrames)
-, mShown(isatty(STDERR_FILENO) && sampleRate > 0 && totalFrames / sampleRate > MIN_SECONDS)
+    : mTotalFrames(totalFrames),
+      mShown(isatty(STDERR_FILENO) && sampleRate > 0 && totalFrames / sampleRate > MIN_SECONDS)
 {
 }
 
@@ -27,8 +27,8 @@ void ProgressBar::Update(int64_t doneFrames)
     return;
   mPercent = percent;
   const int filled = WIDTH * percent / 100;
-  std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(), std::string(WIDTH - filled, '.').c_str(),
-               percent);
+  std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+               std::string(WIDTH - filled, '.').c_str(), percent);
   std::fflush(stderr);
 }
 

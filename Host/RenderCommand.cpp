@@ -35,8 +35,8 @@ int RenderCommand::Run(const CommandLine& line)
     RefuseToOverwrite(outputPath, *line.mPresetPath);
 
   SoundFile input = SoundFile::Open(inputPath);
-  const int format =
-    OutputFormat::Choose(line.mFormat, outputPath, input.GetFormat(), input.GetChannels(), input.GetSampleRate());
+  const int format = OutputFormat::Choose(line.mFormat, outputPath, input.GetFormat(), input.GetChannels(),
+                                          input.GetSampleRate());
   EffectUnit effect(BundleLocator::Find(line.mBundlePath));
   effect.ApplySettings(line.mPresetPath, line.mParams);
   if (line.mBypass)
@@ -51,9 +51,11 @@ RenderSummary RenderCommand::RenderFile(EffectUnit& effect, SoundFile& input, co
                                         int format, int blockSize)
 {
   const int channels = input.GetChannels();
-  effect.GetSession().Prepare(input.GetSampleRate(), static_cast<UInt32>(channels), static_cast<UInt32>(blockSize));
+  effect.GetSession().Prepare(input.GetSampleRate(), static_cast<UInt32>(channels),
+                              static_cast<UInt32>(blockSize));
   PendingFile pending(outputPath);
-  SoundFile output = SoundFile::Create(pending.GetDescriptor(), outputPath, format, channels, input.GetSampleRate());
+  SoundFile output =
+      SoundFile::Create(pending.GetDescriptor(), outputPath, format, channels, input.GetSampleRate());
   ProgressBar progress(input.GetFrames(), input.GetSampleRate());
   FileRenderer renderer(effect.GetSession(), channels, static_cast<UInt32>(blockSize));
   const RenderSummary summary = renderer.Run(input, output, progress);
@@ -72,9 +74,9 @@ void RenderCommand::RefuseToOverwrite(const std::string& output, const std::stri
 void RenderCommand::PrintSummary(const RenderSummary& summary, const std::string& outputPath, int format)
 {
   std::printf("%s: %.2f s, %d ch, %d Hz, %s; peak in %s, peak out %s; %.1f x realtime\n", outputPath.c_str(),
-              summary.GetSeconds(), summary.mChannels, summary.mSampleRate, SoundFile::DescribeFormat(format).c_str(),
-              FormatLevel(summary.mPeakIn).c_str(), FormatLevel(summary.mPeakOut).c_str(),
-              summary.GetRealtimeFactor());
+              summary.GetSeconds(), summary.mChannels, summary.mSampleRate,
+              SoundFile::DescribeFormat(format).c_str(), FormatLevel(summary.mPeakIn).c_str(),
+              FormatLevel(summary.mPeakOut).c_str(), summary.GetRealtimeFactor());
   if (summary.mPeakOut > 1.f && !IsFloatEncoding(format))
     Warn("the output peaks above full scale and was clipped; a float encoding keeps it (--format wav:float)");
 }

@@ -19,8 +19,8 @@ public:
 
   /** Prepares the unit for the input's channels and rate, renders the whole input into `outputPath`
    *  (replaced only once complete) and returns what it did. */
-  static RenderSummary RenderFile(EffectUnit& effect, SoundFile& input, const std::string& outputPath, int format,
-                                  int blockSize);
+  static RenderSummary RenderFile(EffectUnit& effect, SoundFile& input, const std::string& outputPath,
+                                  int format, int blockSize);
 
   /** A HostError when `output` names the same file as `input` (also through a link). */
   static void RefuseToOverwrite(const std::string& output, const std::string& input);

@@ -47,9 +47,7 @@ SoundFile SoundFile::Create(int descriptor, const std::string& path, int format,
 }
 
 SoundFile::SoundFile(SoundFile&& other) noexcept
-: mFile(std::exchange(other.mFile, nullptr))
-, mInfo(other.mInfo)
-, mPath(std::move(other.mPath))
+    : mFile(std::exchange(other.mFile, nullptr)), mInfo(other.mInfo), mPath(std::move(other.mPath))
 {
 }
 

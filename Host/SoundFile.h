@@ -42,9 +42,7 @@ public:
 
 private:
   SoundFile(SNDFILE* file, const SF_INFO& info, const std::string& path)
-  : mFile(file)
-  , mInfo(info)
-  , mPath(path)
+      : mFile(file), mInfo(info), mPath(path)
   {
   }
 

@@ -32,8 +32,7 @@ constexpr int LOBE_BINS = 2; // a Hann window spreads a tone over its bin and tw
 
 Spectrum::Spectrum(const std::vector<float>& interleaved, int channels, int channel, size_t startFrame,
                    size_t endFrame, double sampleRate)
-: mSampleRate(sampleRate)
-, mMagnitudes(SIZE / 2 + 1, 0.0)
+    : mSampleRate(sampleRate), mMagnitudes(SIZE / 2 + 1, 0.0)
 {
   if (endFrame < startFrame + SIZE || endFrame * channels > interleaved.size())
     throw std::invalid_argument("spectrum: the range holds no whole window");

@@ -15,8 +15,8 @@ public:
 
   /** Frames [startFrame, endFrame) of `channel` of interleaved samples; the range must hold at
    *  least one window. */
-  Spectrum(const std::vector<float>& interleaved, int channels, int channel, size_t startFrame, size_t endFrame,
-           double sampleRate);
+  Spectrum(const std::vector<float>& interleaved, int channels, int channel, size_t startFrame,
+           size_t endFrame, double sampleRate);
 
   const std::vector<double>& GetMagnitudes() const noexcept { return mMagnitudes; }
   double GetBinHz() const noexcept { return mSampleRate / SIZE; }

@@ -16,22 +16,37 @@ std::string UnitNameOf(const AudioUnitParameterInfo& info)
 {
   switch (info.unit)
   {
-    case kAudioUnitParameterUnit_CustomUnit: return ToString(info.unitName);
-    case kAudioUnitParameterUnit_Decibels: return "dB";
-    case kAudioUnitParameterUnit_Percent: return "%";
-    case kAudioUnitParameterUnit_Seconds: return "s";
-    case kAudioUnitParameterUnit_Milliseconds: return "ms";
-    case kAudioUnitParameterUnit_SampleFrames: return "samples";
-    case kAudioUnitParameterUnit_Hertz: return "Hz";
-    case kAudioUnitParameterUnit_Cents:
-    case kAudioUnitParameterUnit_AbsoluteCents: return "cents";
-    case kAudioUnitParameterUnit_RelativeSemiTones: return "semitones";
-    case kAudioUnitParameterUnit_Octaves: return "octaves";
-    case kAudioUnitParameterUnit_Degrees: return "degrees";
-    case kAudioUnitParameterUnit_BPM: return "BPM";
-    case kAudioUnitParameterUnit_Beats: return "beats";
-    case kAudioUnitParameterUnit_Meters: return "m";
-    default: return "";
+  case kAudioUnitParameterUnit_CustomUnit:
+    return ToString(info.unitName);
+  case kAudioUnitParameterUnit_Decibels:
+    return "dB";
+  case kAudioUnitParameterUnit_Percent:
+    return "%";
+  case kAudioUnitParameterUnit_Seconds:
+    return "s";
+  case kAudioUnitParameterUnit_Milliseconds:
+    return "ms";
+  case kAudioUnitParameterUnit_SampleFrames:
+    return "samples";
+  case kAudioUnitParameterUnit_Hertz:
+    return "Hz";
+  case kAudioUnitParameterUnit_Cents:
+  case kAudioUnitParameterUnit_AbsoluteCents:
+    return "cents";
+  case kAudioUnitParameterUnit_RelativeSemiTones:
+    return "semitones";
+  case kAudioUnitParameterUnit_Octaves:
+    return "octaves";
+  case kAudioUnitParameterUnit_Degrees:
+    return "degrees";
+  case kAudioUnitParameterUnit_BPM:
+    return "BPM";
+  case kAudioUnitParameterUnit_Beats:
+    return "beats";
+  case kAudioUnitParameterUnit_Meters:
+    return "m";
+  default:
+    return "";
   }
 }
 
@@ -63,13 +78,13 @@ bool UnitProperties::Read(AudioUnitPropertyID id, T& value, AudioUnitElement ele
 std::vector<UnitParameter> UnitProperties::Parameters() const
 {
   UInt32 size = 0;
-  if (AudioUnitGetPropertyInfo(mUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, nullptr) !=
-        noErr ||
+  if (AudioUnitGetPropertyInfo(mUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size,
+                               nullptr) != noErr ||
       size == 0)
     return {};
   std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
-  if (AudioUnitGetProperty(mUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(), &size) !=
-      noErr)
+  if (AudioUnitGetProperty(mUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(),
+                           &size) != noErr)
     return {};
   ids.resize(size / sizeof(AudioUnitParameterID));
 
@@ -88,8 +103,8 @@ std::optional<UnitParameter> UnitProperties::ReadParameter(AudioUnitParameterID 
   UnitParameter parameter;
   parameter.mID = id;
   parameter.mName = (info.flags & kAudioUnitParameterFlag_HasCFNameString) && info.cfNameString
-                      ? ToString(info.cfNameString)
-                      : std::string(info.name, strnlen(info.name, sizeof info.name));
+                        ? ToString(info.cfNameString)
+                        : std::string(info.name, strnlen(info.name, sizeof info.name));
   parameter.mUnitName = UnitNameOf(info);
   parameter.mMin = info.minValue;
   parameter.mMax = info.maxValue;
@@ -112,12 +127,13 @@ std::string UnitProperties::ValueText(const UnitParameter& parameter, float valu
 std::vector<AUChannelInfo> UnitProperties::ChannelConfigurations() const
 {
   UInt32 size = 0;
-  if (AudioUnitGetPropertyInfo(mUnit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, &size,
-                               nullptr) != noErr)
+  if (AudioUnitGetPropertyInfo(mUnit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,
+                               &size, nullptr) != noErr)
     return {};
   std::vector<AUChannelInfo> configurations(size / sizeof(AUChannelInfo));
-  if (configurations.empty() || AudioUnitGetProperty(mUnit, kAudioUnitProperty_SupportedNumChannels,
-                                                     kAudioUnitScope_Global, 0, configurations.data(), &size) != noErr)
+  if (configurations.empty() ||
+      AudioUnitGetProperty(mUnit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,
+                           configurations.data(), &size) != noErr)
     return {};
   configurations.resize(size / sizeof(AUChannelInfo));
   return configurations;

@@ -16,10 +16,7 @@ namespace host
 class UnitProperties
 {
 public:
-  explicit UnitProperties(AudioUnit unit)
-  : mUnit(unit)
-  {
-  }
+  explicit UnitProperties(AudioUnit unit) : mUnit(unit) {}
 
   /** The global parameters in the unit's order. */
   std::vector<UnitParameter> Parameters() const;
@@ -40,8 +37,7 @@ public:
   std::optional<std::string> EditorViewClass() const;
 
 private:
-  template <typename T>
-  bool Read(AudioUnitPropertyID id, T& value, AudioUnitElement element = 0) const;
+  template <typename T> bool Read(AudioUnitPropertyID id, T& value, AudioUnitElement element = 0) const;
   std::optional<UnitParameter> ReadParameter(AudioUnitParameterID id) const;
 
   AudioUnit mUnit;

@@ -42,8 +42,9 @@ CFRef<CFPropertyListRef> UnitSession::CopyState() const
 {
   CFPropertyListRef state = nullptr;
   UInt32 size = sizeof state;
-  ThrowIfFailed(AudioUnitGetProperty(mUnit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size),
-                "reading the unit's state");
+  ThrowIfFailed(
+      AudioUnitGetProperty(mUnit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size),
+      "reading the unit's state");
   if (!state)
     throw HostError("the unit returned no state");
   return CFRef<CFPropertyListRef>(state);
@@ -51,14 +52,15 @@ CFRef<CFPropertyListRef> UnitSession::CopyState() const
 
 OSStatus UnitSession::SetState(CFPropertyListRef state)
 {
-  return AudioUnitSetProperty(mUnit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, sizeof state);
+  return AudioUnitSetProperty(mUnit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state,
+                              sizeof state);
 }
 
 void UnitSession::SetBypass(bool bypass)
 {
   const UInt32 value = bypass ? 1 : 0;
-  ThrowIfFailed(AudioUnitSetProperty(mUnit, kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0, &value,
-                                     sizeof value),
+  ThrowIfFailed(AudioUnitSetProperty(mUnit, kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0,
+                                     &value, sizeof value),
                 "bypassing the effect");
 }
 
@@ -82,12 +84,12 @@ void UnitSession::Prepare(double sampleRate, UInt32 channels, UInt32 maxFrames)
 {
   SetStreamFormat(kAudioUnitScope_Input, sampleRate, channels);
   SetStreamFormat(kAudioUnitScope_Output, sampleRate, channels);
-  ThrowIfFailed(AudioUnitSetProperty(mUnit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0,
-                                     &maxFrames, sizeof maxFrames),
+  ThrowIfFailed(AudioUnitSetProperty(mUnit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global,
+                                     0, &maxFrames, sizeof maxFrames),
                 "setting the maximum frames per render call");
   const AURenderCallbackStruct callback{&UnitSession::SupplyInput, this};
-  ThrowIfFailed(AudioUnitSetProperty(mUnit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
-                                     sizeof callback),
+  ThrowIfFailed(AudioUnitSetProperty(mUnit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0,
+                                     &callback, sizeof callback),
                 "connecting the input");
   ThrowIfFailed(AudioUnitInitialize(mUnit), "initialising the unit");
   mInitialized = true;
@@ -126,8 +128,8 @@ OSStatus UnitSession::Render(float* const* input, float* const* output, UInt32 f
   return noErr;
 }
 
-OSStatus UnitSession::SupplyInput(void* session, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32 bus,
-                                  UInt32 frames, AudioBufferList* data) noexcept
+OSStatus UnitSession::SupplyInput(void* session, AudioUnitRenderActionFlags*, const AudioTimeStamp*,
+                                  UInt32 bus, UInt32 frames, AudioBufferList* data) noexcept
 {
   const auto& self = *static_cast<const UnitSession*>(session);
   if (bus != 0 || !data || !self.mInput || frames > self.mMaxFrames || data->mNumberBuffers != self.mChannels)

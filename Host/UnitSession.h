@@ -48,8 +48,9 @@ public:
   OSStatus Render(float* const* input, float* const* output, UInt32 frames) noexcept;
 
 private:
-  static OSStatus SupplyInput(void* session, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp,
-                              UInt32 bus, UInt32 frames, AudioBufferList* data) noexcept;
+  static OSStatus SupplyInput(void* session, AudioUnitRenderActionFlags* flags,
+                              const AudioTimeStamp* timeStamp, UInt32 bus, UInt32 frames,
+                              AudioBufferList* data) noexcept;
   void SetStreamFormat(AudioUnitScope scope, double sampleRate, UInt32 channels);
 
   struct FreeDeleter

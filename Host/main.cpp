@@ -21,12 +21,19 @@ int RunCommand(const host::CommandLine& line)
   using host::ECommand;
   switch (line.mCommand)
   {
-    case ECommand::kHelp: std::fputs(host::CommandLine::Usage().c_str(), stdout); return 0;
-    case ECommand::kRender: return host::RenderCommand::Run(line);
-    case ECommand::kInfo: return host::InfoCommand::Run(line);
-    case ECommand::kPresetSave: return host::PresetCommand::RunSave(line);
-    case ECommand::kPresetShow: return host::PresetCommand::RunShow(line);
-    case ECommand::kDemo: return host::DemoCommand::Run(line);
+  case ECommand::kHelp:
+    std::fputs(host::CommandLine::Usage().c_str(), stdout);
+    return 0;
+  case ECommand::kRender:
+    return host::RenderCommand::Run(line);
+  case ECommand::kInfo:
+    return host::InfoCommand::Run(line);
+  case ECommand::kPresetSave:
+    return host::PresetCommand::RunSave(line);
+  case ECommand::kPresetShow:
+    return host::PresetCommand::RunShow(line);
+  case ECommand::kDemo:
+    return host::DemoCommand::Run(line);
   }
   return host::HostError::USAGE;
 }

@@ -56,7 +56,8 @@ HostCommandFixture::Result HostCommandFixture::Run(const std::string& arguments)
 {
   const std::string out = PathOf("stdout.txt");
   const std::string err = PathOf("stderr.txt");
-  const std::string command = Quote(HB_HOST_COMMAND) + " " + arguments + " >" + Quote(out) + " 2>" + Quote(err);
+  const std::string command =
+      Quote(HB_HOST_COMMAND) + " " + arguments + " >" + Quote(out) + " 2>" + Quote(err);
   Result result;
   result.mStatus = ExitStatus(std::system(command.c_str()));
   result.mOut = Slurp(out);
@@ -67,8 +68,8 @@ HostCommandFixture::Result HostCommandFixture::Run(const std::string& arguments)
 HostCommandFixture::Result HostCommandFixture::RunOnTerminal(const std::string& arguments) const
 {
   const std::string out = PathOf("terminal.txt");
-  const std::string command = "script -qec " + Quote(Quote(HB_HOST_COMMAND) + " " + arguments) + " /dev/null >" +
-                              Quote(out) + " 2>&1";
+  const std::string command = "script -qec " + Quote(Quote(HB_HOST_COMMAND) + " " + arguments) +
+                              " /dev/null >" + Quote(out) + " 2>&1";
   Result result;
   result.mStatus = ExitStatus(std::system(command.c_str()));
   result.mOut = Slurp(out);
@@ -130,7 +131,8 @@ Audio HostCommandFixture::Reference(const Audio& input, const Settings& settings
   const double driveDb = settings.mDriveDb;
   const auto outputGain = static_cast<float>(std::exp(outputDb * 0.1151292546497));
   const auto driveGain = static_cast<float>(std::exp(driveDb * 0.1151292546497));
-  const auto crossing = static_cast<float>(std::log(static_cast<double>(driveGain)) * 8.685889638065037 / 48 * 0.5);
+  const auto crossing =
+      static_cast<float>(std::log(static_cast<double>(driveGain)) * 8.685889638065037 / 48 * 0.5);
 
   Processor processor;
   processor.SetOutputGain(outputGain);

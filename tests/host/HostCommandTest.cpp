@@ -12,8 +12,8 @@ using HostCommandTest = HostCommandFixture;
 
 std::string ParamArguments(const Settings& settings)
 {
-  return "--param 'Output Gain=" + std::to_string(settings.mOutputGainDb) + "' --param Drive=" +
-         std::to_string(settings.mDriveDb);
+  return "--param 'Output Gain=" + std::to_string(settings.mOutputGainDb) +
+         "' --param Drive=" + std::to_string(settings.mDriveDb);
 }
 
 size_t CountMismatches(const Audio& actual, const Audio& expected)
@@ -61,8 +61,8 @@ TEST_P(HostRenderTest, OutputEqualsTheProcessorRunDirectly)
   const Audio input = MakeSignal(test.mChannels, test.mSampleRate, 0.5);
   Write(PathOf("in.wav"), input);
 
-  const Result result = Run("render " + Quote(PathOf("in.wav")) + " " + Quote(PathOf("out.wav")) + " --block " +
-                            std::to_string(test.mBlock) + " " + ParamArguments(test.mSettings));
+  const Result result = Run("render " + Quote(PathOf("in.wav")) + " " + Quote(PathOf("out.wav")) +
+                            " --block " + std::to_string(test.mBlock) + " " + ParamArguments(test.mSettings));
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
   EXPECT_EQ(result.mErr, "");
   EXPECT_NE(result.mOut.find("x realtime"), std::string::npos) << result.mOut;
@@ -73,7 +73,8 @@ TEST_P(HostRenderTest, OutputEqualsTheProcessorRunDirectly)
 }
 
 INSTANTIATE_TEST_SUITE_P(MonoStereoRates, HostRenderTest,
-                         testing::Values(RenderCase{1, 44100, 512, {3.f, 24.f}}, RenderCase{2, 44100, 100, {0.f, 36.f}},
+                         testing::Values(RenderCase{1, 44100, 512, {3.f, 24.f}},
+                                         RenderCase{2, 44100, 100, {0.f, 36.f}},
                                          RenderCase{1, 96000, 512, {8.f, 12.f}},
                                          RenderCase{2, 96000, 1024, {3.f, 24.f}}));
 
@@ -81,8 +82,8 @@ TEST_F(HostCommandTest, BypassPassesTheInputThrough)
 {
   const Audio input = MakeSignal(2, 48000, 0.25);
   Write(PathOf("in.wav"), input);
-  const Result result =
-    Run("render " + Quote(PathOf("in.wav")) + " " + Quote(PathOf("out.wav")) + " --bypass --param Drive=48");
+  const Result result = Run("render " + Quote(PathOf("in.wav")) + " " + Quote(PathOf("out.wav")) +
+                            " --bypass --param Drive=48");
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
   EXPECT_EQ(CountMismatches(Read(PathOf("out.wav")), input), 0u);
 }
@@ -112,19 +113,20 @@ TEST_P(HostFormatTest, OutputFormatFollowsInputExtensionOrOption)
   input.mFormat = test.mInputFormat;
   Write(PathOf("in.audio"), input);
   const Result result =
-    Run("render " + Quote(PathOf("in.audio")) + " " + Quote(PathOf(test.mOutputName)) + " " + test.mOption);
+      Run("render " + Quote(PathOf("in.audio")) + " " + Quote(PathOf(test.mOutputName)) + " " + test.mOption);
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
   EXPECT_EQ(Read(PathOf(test.mOutputName)).mFormat, test.mExpectedFormat);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Formats, HostFormatTest,
-  testing::Values(FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out.audio", "", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                  FormatCase{SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "out.audio", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-                  FormatCase{SF_FORMAT_WAV | SF_FORMAT_FLOAT, "out.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-                  FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out.aiff", "", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
-                  FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out.wav", "--format wav:float",
-                             SF_FORMAT_WAV | SF_FORMAT_FLOAT}));
+    Formats, HostFormatTest,
+    testing::Values(
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out.audio", "", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        FormatCase{SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "out.audio", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_FLOAT, "out.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out.aiff", "", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out.wav", "--format wav:float",
+                   SF_FORMAT_WAV | SF_FORMAT_FLOAT}));
 
 TEST_F(HostCommandTest, PresetSavedWithSettingsRendersWithThem)
 {
@@ -145,8 +147,8 @@ TEST_F(HostCommandTest, PresetSavedWithSettingsRendersWithThem)
 
   const Audio input = MakeSignal(2, 44100, 0.3);
   Write(PathOf("in.wav"), input);
-  const Result rendered =
-    Run("render " + Quote(PathOf("in.wav")) + " " + Quote(PathOf("out.wav")) + " --preset " + Quote(PathOf("warm.aupreset")));
+  const Result rendered = Run("render " + Quote(PathOf("in.wav")) + " " + Quote(PathOf("out.wav")) +
+                              " --preset " + Quote(PathOf("warm.aupreset")));
   ASSERT_EQ(rendered.mStatus, 0) << rendered.mErr;
   EXPECT_EQ(CountMismatches(Read(PathOf("out.wav")), Reference(input, settings)), 0u);
 }
@@ -161,7 +163,8 @@ TEST_F(HostCommandTest, InfoListsBothParametersWithTheirUnits)
   EXPECT_NE(gain.find("0 to 8"), std::string::npos) << result.mOut;
   EXPECT_NE(drive.find(" db "), std::string::npos) << result.mOut;
   EXPECT_NE(drive.find("0 to 48"), std::string::npos) << result.mOut;
-  EXPECT_NE(LineWith(result.mOut, "channels").find("1 in/1 out, 2 in/2 out"), std::string::npos) << result.mOut;
+  EXPECT_NE(LineWith(result.mOut, "channels").find("1 in/1 out, 2 in/2 out"), std::string::npos)
+      << result.mOut;
   EXPECT_NE(LineWith(result.mOut, "editor").find("Harrowbinder_View"), std::string::npos) << result.mOut;
 }
 
@@ -169,10 +172,12 @@ TEST_F(HostCommandTest, OutOfRangeValueIsClampedWithAWarning)
 {
   const Audio input = MakeSignal(1, 44100, 0.2);
   Write(PathOf("in.wav"), input);
-  const Result result = Run("render " + Quote(PathOf("in.wav")) + " " + Quote(PathOf("out.wav")) + " --param Drive=60");
+  const Result result =
+      Run("render " + Quote(PathOf("in.wav")) + " " + Quote(PathOf("out.wav")) + " --param Drive=60");
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
-  EXPECT_NE(result.mErr.find("warning: Drive 60 db is above its range 0 to 48 db; using 48"), std::string::npos)
-    << result.mErr;
+  EXPECT_NE(result.mErr.find("warning: Drive 60 db is above its range 0 to 48 db; using 48"),
+            std::string::npos)
+      << result.mErr;
   EXPECT_EQ(CountMismatches(Read(PathOf("out.wav")), Reference(input, {0.f, 48.f})), 0u);
 }
 
@@ -205,10 +210,10 @@ TEST_P(HostErrorTest, OneClearLineAndAStatus)
   std::ofstream(PathOf("text.wav")) << "not audio\n";
   std::ofstream(PathOf("corrupt.aupreset")) << "<?xml version=\"1.0\"?><plist><dict><key>type</key>";
   std::ofstream(PathOf("foreign.aupreset"))
-    << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>type</key><integer>1635083896</integer>"
-       "<key>subtype</key><integer>1231369578</integer><key>manufacturer</key><integer>1450533985</integer>"
-       "<key>version</key><integer>65536</integer><key>name</key><string>x</string>"
-       "<key>data</key><data>AAAAAAAAAAAAAAAAAAAAAA==</data></dict></plist>";
+      << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>type</key><integer>1635083896</integer>"
+         "<key>subtype</key><integer>1231369578</integer><key>manufacturer</key><integer>1450533985</integer>"
+         "<key>version</key><integer>65536</integer><key>name</key><string>x</string>"
+         "<key>data</key><data>AAAAAAAAAAAAAAAAAAAAAA==</data></dict></plist>";
   std::filesystem::create_hard_link(PathOf("in.wav"), PathOf("link.wav"));
 
   std::string arguments = test.mArguments;
@@ -226,24 +231,27 @@ TEST_P(HostErrorTest, OneClearLineAndAStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  UserErrors, HostErrorTest,
-  testing::Values(
-    ErrorCase{"MissingInput", "render DIR/none.wav DIR/out.wav", "cannot read", 1},
-    ErrorCase{"UnreadableInput", "render DIR/text.wav DIR/out.wav", "cannot read", 1},
-    ErrorCase{"ThreeChannels", "render DIR/three.wav DIR/out.wav", "does not take 3-channel audio", 1},
-    ErrorCase{"UnknownParameter", "render DIR/in.wav DIR/out.wav --param Colour=3",
-              "unknown parameter 'Colour'", 1},
-    ErrorCase{"NotANumber", "render DIR/in.wav DIR/out.wav --param Drive=loud", "'loud' is not a number", 1},
-    ErrorCase{"BundleNotFound", "render DIR/in.wav DIR/out.wav --bundle DIR/Missing.component",
-              "bundle not found", 1},
-    ErrorCase{"CorruptPreset", "render DIR/in.wav DIR/out.wav --preset DIR/corrupt.aupreset",
-              "corrupt preset file", 1},
-    ErrorCase{"ForeignPreset", "render DIR/in.wav DIR/out.wav --preset DIR/foreign.aupreset", "is for the unit", 1},
-    ErrorCase{"OutputIsInput", "render DIR/in.wav DIR/in.wav", "refusing to write over the input", 1},
-    ErrorCase{"OutputIsLinkToInput", "render DIR/in.wav DIR/link.wav", "refusing to write over the input", 1},
-    ErrorCase{"UnknownCommand", "mix DIR/in.wav", "unknown command 'mix'", 2},
-    ErrorCase{"OptionNotForCommand", "info --bypass", "info does not take --bypass", 2}),
-  [](const testing::TestParamInfo<ErrorCase>& test) { return std::string(test.param.mName); });
+    UserErrors, HostErrorTest,
+    testing::Values(
+        ErrorCase{"MissingInput", "render DIR/none.wav DIR/out.wav", "cannot read", 1},
+        ErrorCase{"UnreadableInput", "render DIR/text.wav DIR/out.wav", "cannot read", 1},
+        ErrorCase{"ThreeChannels", "render DIR/three.wav DIR/out.wav", "does not take 3-channel audio", 1},
+        ErrorCase{"UnknownParameter", "render DIR/in.wav DIR/out.wav --param Colour=3",
+                  "unknown parameter 'Colour'", 1},
+        ErrorCase{"NotANumber", "render DIR/in.wav DIR/out.wav --param Drive=loud", "'loud' is not a number",
+                  1},
+        ErrorCase{"BundleNotFound", "render DIR/in.wav DIR/out.wav --bundle DIR/Missing.component",
+                  "bundle not found", 1},
+        ErrorCase{"CorruptPreset", "render DIR/in.wav DIR/out.wav --preset DIR/corrupt.aupreset",
+                  "corrupt preset file", 1},
+        ErrorCase{"ForeignPreset", "render DIR/in.wav DIR/out.wav --preset DIR/foreign.aupreset",
+                  "is for the unit", 1},
+        ErrorCase{"OutputIsInput", "render DIR/in.wav DIR/in.wav", "refusing to write over the input", 1},
+        ErrorCase{"OutputIsLinkToInput", "render DIR/in.wav DIR/link.wav", "refusing to write over the input",
+                  1},
+        ErrorCase{"UnknownCommand", "mix DIR/in.wav", "unknown command 'mix'", 2},
+        ErrorCase{"OptionNotForCommand", "info --bypass", "info does not take --bypass", 2}),
+    [](const testing::TestParamInfo<ErrorCase>& test) { return std::string(test.param.mName); });
 
 TEST_F(HostCommandTest, ProgressBarOnlyOnATerminalForLongFiles)
 {
