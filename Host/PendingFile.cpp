@@ -63,4 +63,11 @@ void PendingFile::Commit()
   mCommitted = true;
 }
 
+void PendingFile::RefuseToReplace(const std::string& destination, const std::string& input)
+{
+  std::error_code error;
+  if (std::filesystem::equivalent(destination, input, error))
+    throw HostError("refusing to write over the input " + input + "; choose another output file");
+}
+
 } // namespace host

@@ -23,6 +23,9 @@ public:
   /** Closes the file and renames it to the destination. */
   void Commit();
 
+  /** A HostError when `destination` names the same file as `input` (also through a link). */
+  static void RefuseToReplace(const std::string& destination, const std::string& input);
+
 private:
   std::string mDestination;
   std::string mTemporary;

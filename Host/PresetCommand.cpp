@@ -4,6 +4,7 @@
 #include "CFConversion.h"
 #include "EffectUnit.h"
 #include "HostError.h"
+#include "PendingFile.h"
 #include "PresetFile.h"
 
 #include <cstdio>
@@ -25,6 +26,8 @@ void PrintSettings(const EffectUnit& effect)
 int PresetCommand::RunSave(const CommandLine& line)
 {
   const std::string& path = line.mOperands[0];
+  if (line.mPresetPath)
+    PendingFile::RefuseToReplace(path, *line.mPresetPath);
   EffectUnit effect(BundleLocator::Find(line.mBundlePath));
   effect.ApplySettings(line.mPresetPath, line.mParams);
   const CFRef<CFPropertyListRef> state = effect.GetSession().CopyState();

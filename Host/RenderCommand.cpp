@@ -10,7 +10,6 @@
 #include "SoundFile.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace host
 {
@@ -30,9 +29,9 @@ int RenderCommand::Run(const CommandLine& line)
 {
   const std::string& inputPath = line.mOperands[0];
   const std::string& outputPath = line.mOperands[1];
-  RefuseToOverwrite(outputPath, inputPath);
+  PendingFile::RefuseToReplace(outputPath, inputPath);
   if (line.mPresetPath)
-    RefuseToOverwrite(outputPath, *line.mPresetPath);
+    PendingFile::RefuseToReplace(outputPath, *line.mPresetPath);
 
   SoundFile input = SoundFile::Open(inputPath);
   const int format = OutputFormat::Choose(line.mFormat, outputPath, input.GetFormat(), input.GetChannels(),
@@ -62,13 +61,6 @@ RenderSummary RenderCommand::RenderFile(EffectUnit& effect, SoundFile& input, co
   output.Close();
   pending.Commit();
   return summary;
-}
-
-void RenderCommand::RefuseToOverwrite(const std::string& output, const std::string& input)
-{
-  std::error_code error;
-  if (std::filesystem::equivalent(output, input, error))
-    throw HostError("refusing to write over the input " + input + "; choose another output file");
 }
 
 void RenderCommand::PrintSummary(const RenderSummary& summary, const std::string& outputPath, int format)

@@ -22,9 +22,6 @@ public:
   static RenderSummary RenderFile(EffectUnit& effect, SoundFile& input, const std::string& outputPath,
                                   int format, int blockSize);
 
-  /** A HostError when `output` names the same file as `input` (also through a link). */
-  static void RefuseToOverwrite(const std::string& output, const std::string& input);
-
 private:
   static void PrintSummary(const RenderSummary& summary, const std::string& outputPath, int format);
 };

@@ -249,6 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OutputIsInput", "render DIR/in.wav DIR/in.wav", "refusing to write over the input", 1},
         ErrorCase{"OutputIsLinkToInput", "render DIR/in.wav DIR/link.wav", "refusing to write over the input",
                   1},
+        ErrorCase{"PresetOverItsInput", "preset save DIR/corrupt.aupreset --preset DIR/corrupt.aupreset",
+                  "refusing to write over the input", 1},
         ErrorCase{"UnknownCommand", "mix DIR/in.wav", "unknown command 'mix'", 2},
         ErrorCase{"OptionNotForCommand", "info --bypass", "info does not take --bypass", 2}),
     [](const testing::TestParamInfo<ErrorCase>& test) { return std::string(test.param.mName); });
