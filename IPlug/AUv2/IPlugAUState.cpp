@@ -4,6 +4,7 @@
 #include "IPlugAU.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "CFAUPreset.h"
@@ -39,6 +40,7 @@ bool HasKey(CFDictionaryRef dict, const char* key)
   return present;
 }
 
+// Sets an entry from a value just created; the dictionary keeps its own reference.
 void SetDictValue(CFMutableDictionaryRef dict, const char* key, CFTypeRef value)
 {
   CFStringRef keyString = CreateCFString(key);
