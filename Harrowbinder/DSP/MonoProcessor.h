@@ -63,29 +63,47 @@ struct MonoProcessor
     return FinishTick(*this, Tanh(shaping.argument), shaping);
   }
 
+  /** What the first half of a step hands to the second, for COUNT samples of two voices. */
+  template <int COUNT> struct PendingPairs;
+
   /** Ticks two voices side by side over COUNT samples each (the two channels of a stereo stream),
    *  each result written over its input: the same as `a.Tick` and `b.Tick` on every sample in turn,
-   *  except that the targets are read once per call. The two voices share vector registers; the
-   *  envelopes of all samples are followed first, then the waveshapers, which do not depend on each
-   *  other and so overlap, then the output stages.
-   *  audio thread: no allocation, no lock */
+   *  except that the targets are read once per call. audio thread: no allocation, no lock */
   template <int COUNT>
   static void TickPairs(MonoProcessor& a, MonoProcessor& b, float (&xa)[COUNT], float (&xb)[COUNT]) noexcept
   {
-    Lanes pair = Lanes::Gather(a, b);
-    Shaping<Float4> shaping[COUNT];
-    for (int i = 0; i < COUNT; ++i)
-      shaping[i] = StartTick(pair, Float4{xa[i], xb[i], xa[i], xb[i]});
-    Float4 shaped[COUNT];
-    for (int i = 0; i < COUNT; ++i)
-      shaped[i] = TanhLanes(shaping[i].argument);
-    for (int i = 0; i < COUNT; ++i)
-    {
-      const Float4 out = FinishTick(pair, shaped[i], shaping[i]);
-      xa[i] = out[0];
-      xb[i] = out[1];
-    }
-    pair.Scatter(a, b);
+    PendingPairs<COUNT> pending;
+    Advance<true, false>(a, b, xa, xb, pending, xa, xb);
+    Advance<false, true>(a, b, xa, xb, pending, xa, xb);
+  }
+
+  /** TickPairs split in two, so that the output stages of one group of samples overlap with the
+   *  envelopes of the next: `StartPairs` runs the first half of the steps of `xa` and `xb` into
+   *  `pending`, `FinishPairs` the second half of `pending` into `ya` and `yb`, and `OverlapPairs`
+   *  both at once, interleaved. Each voice's two chains of state are independent, so the result is
+   *  exactly that of TickPairs. audio thread: no allocation, no lock */
+  template <int COUNT>
+  static void StartPairs(MonoProcessor& a, MonoProcessor& b, const float (&xa)[COUNT],
+                         const float (&xb)[COUNT], PendingPairs<COUNT>& pending) noexcept
+  {
+    float unused[COUNT];
+    Advance<true, false>(a, b, xa, xb, pending, unused, unused);
+  }
+
+  template <int COUNT>
+  static void FinishPairs(MonoProcessor& a, MonoProcessor& b, PendingPairs<COUNT>& pending,
+                          float (&ya)[COUNT], float (&yb)[COUNT]) noexcept
+  {
+    const float unused[COUNT] = {};
+    Advance<false, true>(a, b, unused, unused, pending, ya, yb);
+  }
+
+  template <int COUNT>
+  static void OverlapPairs(MonoProcessor& a, MonoProcessor& b, const float (&xa)[COUNT],
+                           const float (&xb)[COUNT], PendingPairs<COUNT>& pending, float (&ya)[COUNT],
+                           float (&yb)[COUNT]) noexcept
+  {
+    Advance<true, true>(a, b, xa, xb, pending, ya, yb);
   }
 
 private:
@@ -153,6 +171,44 @@ private:
     V levelGain;
     V compression;
   };
+
+public:
+  template <int COUNT> struct PendingPairs
+  {
+    Shaping<Float4> shaping[COUNT];
+    Float4 shaped[COUNT];
+  };
+
+private:
+  /** The steps of COUNT samples of two voices side by side, the voices in vector lanes: with START,
+   *  the first halves of the steps of `xa` and `xb` (envelopes, then the waveshapers, which do not
+   *  depend on each other) into `pending`; with FINISH, the second halves of what `pending` held
+   *  before into `ya` and `yb`. Both at once interleave two independent chains of state. */
+  template <bool START, bool FINISH, int COUNT>
+  static void Advance(MonoProcessor& a, MonoProcessor& b, const float (&xa)[COUNT], const float (&xb)[COUNT],
+                      PendingPairs<COUNT>& pending, float (&ya)[COUNT], float (&yb)[COUNT]) noexcept
+  {
+    Lanes pair = Lanes::Gather(a, b);
+    Shaping<Float4> started[COUNT];
+    for (int i = 0; i < COUNT; ++i)
+    {
+      if constexpr (START)
+        started[i] = StartTick(pair, Float4{xa[i], xb[i], xa[i], xb[i]});
+      if constexpr (FINISH)
+      {
+        const Float4 out = FinishTick(pair, pending.shaped[i], pending.shaping[i]);
+        ya[i] = out[0];
+        yb[i] = out[1];
+      }
+    }
+    if constexpr (START)
+      for (int i = 0; i < COUNT; ++i)
+      {
+        pending.shaping[i] = started[i];
+        pending.shaped[i] = TanhLanes(started[i].argument);
+      }
+    pair.Scatter(a, b);
+  }
 
   static float Load(float& target) noexcept
   {

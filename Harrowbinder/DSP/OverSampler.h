@@ -113,6 +113,45 @@ public:
     return true;
   }
 
+  /** The two halves of a lockstep pass over oversamplers whose rate is 2^STAGES (1 to 4 stages),
+   *  for callers that overlap one sample's decimation with the next sample's interpolation.
+   *  `InterpolateLanes` takes `samples[c]` through lane c's interpolators, points `up[c]` at the
+   *  2^STAGES oversampled samples and `down[c]` at the slots for the results of the step;
+   *  `DecimateLanes` turns those results back into `samples[c]`. A lane may be interpolated again
+   *  before its previous results are decimated. audio thread: no allocation, no lock */
+  template <int STAGES, int N>
+  static void InterpolateLanes(OverSampler* const (&lanes)[N], const T (&samples)[N], const T* (&up)[N],
+                               T* (&down)[N]) noexcept
+  {
+    for (int c = 0; c < N; ++c)
+      up[c] = &samples[c];
+    ForEachStage<STAGES>(
+        [&](auto stage)
+        {
+          for (int c = 0; c < N; ++c)
+            up[c] = lanes[c]->template Interpolate<stage>(up[c]);
+        });
+    for (int c = 0; c < N; ++c)
+    {
+      down[c] = lanes[c]->mDownChannels[STAGES - 1].Get(0);
+      lanes[c]->template RecoverInterpolators<STAGES>(up[c]);
+    }
+  }
+
+  template <int STAGES, int N>
+  static void DecimateLanes(OverSampler* const (&lanes)[N], T (&samples)[N]) noexcept
+  {
+    ForEachStage<STAGES>(
+        [&](auto step)
+        {
+          constexpr int K = STAGES + 1 - step;
+          for (int c = 0; c < N; ++c)
+            lanes[c]->template Decimate<K>(K == 1 ? &samples[c] : lanes[c]->mDownChannels[K - 2].Get(0));
+        });
+    for (int c = 0; c < N; ++c)
+      lanes[c]->RecoverDecimators(samples[c]);
+  }
+
 private:
   static constexpr int STAGE_COEF_COUNTS[MAX_STAGES] = {12, 4, 3, 2};
 
@@ -142,13 +181,14 @@ private:
       return STAGE4_COEFS;
   }
 
-  template <class F> static void ForEachStage(F&& f)
+  /** Calls f with std::integral_constant 1, 2, .. COUNT. */
+  template <int COUNT = MAX_STAGES, class F> static void ForEachStage(F&& f)
   {
     [&]<int... I>(std::integer_sequence<int, I...>)
     {
       (f(std::integral_constant<int, I + 1>{}), ...);
     }
-    (std::make_integer_sequence<int, MAX_STAGES>{});
+    (std::make_integer_sequence<int, COUNT>{});
   }
 
   template <int K> void CreateFilters()
@@ -161,11 +201,25 @@ private:
 
   void ClearFilters(int channel) noexcept
   {
+    ClearInterpolators(channel);
+    ClearDecimators(channel);
+  }
+
+  void ClearInterpolators(int channel) noexcept
+  {
     ForEachStage(
         [this, channel](auto stage)
         {
           if (auto* up = std::get<stage - 1>(mUpsamplers).Get(channel))
             up->ClearBuffers();
+        });
+  }
+
+  void ClearDecimators(int channel) noexcept
+  {
+    ForEachStage(
+        [this, channel](auto stage)
+        {
           if (auto* down = std::get<stage - 1>(mDownsamplers).Get(channel))
             down->ClearBuffers();
         });
@@ -216,63 +270,49 @@ private:
    *  than 2, 4, 8 or 16 runs the step once on the sample itself. */
   template <int N, class Step> static void Run(OverSampler* const (&lanes)[N], T (&samples)[N], Step&& step)
   {
-    T inputs[N];
-    const T* in[N];
-    T* out[N];
-    for (int c = 0; c < N; ++c)
-    {
-      inputs[c] = samples[c];
-      in[c] = &inputs[c];
-      out[c] = &samples[c];
-    }
     switch (lanes[0]->mRate)
     {
     case 2:
-      Nest<1, 1>(lanes, in, out, step);
+      RunStages<1>(lanes, samples, step);
       break;
     case 4:
-      Nest<1, 2>(lanes, in, out, step);
+      RunStages<2>(lanes, samples, step);
       break;
     case 8:
-      Nest<1, 3>(lanes, in, out, step);
+      RunStages<3>(lanes, samples, step);
       break;
     case 16:
-      Nest<1, 4>(lanes, in, out, step);
+      RunStages<4>(lanes, samples, step);
       break;
     default:
-      Nest<1, 0>(lanes, in, out, step);
-      return;
-    }
-    for (int c = 0; c < N; ++c)
-      lanes[c]->Recover(inputs[c], samples[c]);
-  }
-
-  /** Interpolates the 2^(K-1) samples of each lane by stage K, runs the stages above it (or the step
-   *  above the top stage), and decimates each lane's result by stage K into its `out`. */
-  template <int K, int STAGES, int N, class Step>
-  static void Nest(OverSampler* const (&lanes)[N], const T* const (&in)[N], T* const (&out)[N], Step& step)
-  {
-    if constexpr (K > STAGES)
     {
-      step(in, out, std::integral_constant<int, 1 << STAGES>{});
-    }
-    else
-    {
-      T* up[N];
-      T* down[N];
+      T inputs[N];
+      const T* in[N];
+      T* out[N];
       for (int c = 0; c < N; ++c)
       {
-        up[c] = lanes[c]->template Interpolate<K>(in[c]);
-        down[c] = lanes[c]->mDownChannels[K - 1].Get(0);
+        inputs[c] = samples[c];
+        in[c] = &inputs[c];
+        out[c] = &samples[c];
       }
-      Nest<K + 1, STAGES>(lanes, up, down, step);
-      for (int c = 0; c < N; ++c)
-        lanes[c]->template Decimate<K>(down[c], out[c]);
+      step(in, out, std::integral_constant<int, 1>{});
+    }
     }
   }
 
-  /** Stage K's interpolator of channel 0 turns 2^(K-1) samples into the 2^K of its buffer. */
-  template <int K> T* Interpolate(const T* in) noexcept
+  template <int STAGES, int N, class Step>
+  static void RunStages(OverSampler* const (&lanes)[N], T (&samples)[N], Step& step)
+  {
+    const T* up[N];
+    T* down[N];
+    InterpolateLanes<STAGES>(lanes, samples, up, down);
+    step(up, down, std::integral_constant<int, 1 << STAGES>{});
+    DecimateLanes<STAGES>(lanes, samples);
+  }
+
+  /** Stage K's interpolator of channel 0 turns the 2^(K-1) samples of `in` into the 2^K of its
+   *  buffer, earlier first. */
+  template <int K> const T* Interpolate(const T* in) noexcept
   {
     T* up = mUpChannels[K - 1].Get(0);
     auto& upsampler = *std::get<K - 1>(mUpsamplers).Get(0);
@@ -281,21 +321,30 @@ private:
     return up;
   }
 
-  /** Stage K's decimator of channel 0 turns the 2^K samples of `down` into 2^(K-1). */
-  template <int K> void Decimate(const T* down, T* out) noexcept
+  /** Stage K's decimator of channel 0 turns the 2^K samples of its buffer into 2^(K-1) in `out`. */
+  template <int K> void Decimate(T* out) noexcept
   {
+    const T* down = mDownChannels[K - 1].Get(0);
     auto& downsampler = *std::get<K - 1>(mDownsamplers).Get(0);
     for (int i = 0; i < 1 << (K - 1); ++i)
       out[i] = downsampler.ProcessSample(down + 2 * i);
   }
 
-  /** A non-finite value would stay in the recursive filter states for good, so that one bad sample
-   *  would silence the channel. The input shows when one enters the interpolators, the output when
-   *  one reaches the decimators. */
-  void Recover(T input, T output) noexcept
+  // A non-finite value would stay in the recursive filter states for good, so that one bad sample
+  // would silence the channel: whichever side shows one starts again from silence.
+  template <int STAGES> void RecoverInterpolators(const T* oversampled) noexcept
   {
-    if (!std::isfinite(input) || !std::isfinite(output)) [[unlikely]]
-      ClearFilters(0);
+    T probe = 0; // 0 while every sample is finite, NaN otherwise
+    for (int i = 0; i < 1 << STAGES; ++i)
+      probe += oversampled[i] * 0;
+    if (std::isnan(probe)) [[unlikely]]
+      ClearInterpolators(0);
+  }
+
+  void RecoverDecimators(T output) noexcept
+  {
+    if (!std::isfinite(output)) [[unlikely]]
+      ClearDecimators(0);
   }
 
   int mFactor = kFactorNone;

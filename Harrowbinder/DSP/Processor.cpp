@@ -1,7 +1,6 @@
 #include "Processor.h"
 
 #include <cfloat>
-#include <type_traits>
 
 #include "ScopedFlushDenormals.h"
 
@@ -20,33 +19,55 @@ bool Processor::ProcessBlock(double** inputBuffers, double** outputBuffers, int 
     return false;
 
   const ScopedFlushDenormals flush;
-  // Both channels go through their cascades in lockstep, the two voices ticked side by side; each
-  // channel's result is the same as processing it alone.
-  auto tickBoth = [this]<int COUNT>(const double* const(&in)[2], double* const(&out)[2],
-                                    std::integral_constant<int, COUNT>) noexcept
-  {
-    float left[COUNT];
-    float right[COUNT];
-    for (int i = 0; i < COUNT; ++i)
-    {
-      left[i] = static_cast<float>(in[0][i]);
-      right[i] = static_cast<float>(in[1][i]);
-    }
-    MonoProcessor::TickPairs(mVoices[0], mVoices[1], left, right);
-    for (int i = 0; i < COUNT; ++i)
-    {
-      out[0][i] = left[i];
-      out[1][i] = right[i];
-    }
-  };
-  for (int i = 0; i < frameCount; ++i)
-  {
-    double frame[2] = {inputBuffers[0][i], inputBuffers[1][i]};
-    OverSampler<double>::ProcessPair(mLeftOverSampler, mRightOverSampler, frame, tickBoth);
-    outputBuffers[0][i] = frame[0];
-    outputBuffers[1][i] = frame[1];
-  }
+  if (frameCount > 0)
+    ProcessFrames(inputBuffers, outputBuffers, frameCount);
   return true;
+}
+
+/** Both channels go through their oversamplers in lockstep and their voices side by side, as a
+ *  two-stage pipeline: while the output stages of frame i - 1 run, the envelopes of frame i follow,
+ *  and frame i - 1 is decimated after frame i is interpolated. Each channel's arithmetic and its
+ *  order are those of processing it alone, frame by frame; every input sample of a frame is read
+ *  before any output sample of it is written. */
+void Processor::ProcessFrames(double** inputBuffers, double** outputBuffers, int frameCount) noexcept
+{
+  OverSampler<double>* const lanes[2] = {&mLeftOverSampler, &mRightOverSampler};
+  MonoProcessor::PendingPairs<OVERSAMPLING> pending;
+  float oversampled[2][OVERSAMPLING];
+  float shaped[2][OVERSAMPLING];
+  const double* up[2];
+  double* down[2];
+
+  auto interpolate = [&](int frame)
+  {
+    const double samples[2] = {inputBuffers[0][frame], inputBuffers[1][frame]};
+    OverSampler<double>::InterpolateLanes<FACTOR>(lanes, samples, up, down);
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < OVERSAMPLING; ++i)
+        oversampled[c][i] = static_cast<float>(up[c][i]);
+  };
+  auto decimate = [&](int frame)
+  {
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < OVERSAMPLING; ++i)
+        down[c][i] = shaped[c][i];
+    double samples[2];
+    OverSampler<double>::DecimateLanes<FACTOR>(lanes, samples);
+    outputBuffers[0][frame] = samples[0];
+    outputBuffers[1][frame] = samples[1];
+  };
+
+  interpolate(0);
+  MonoProcessor::StartPairs(mVoices[0], mVoices[1], oversampled[0], oversampled[1], pending);
+  for (int frame = 1; frame < frameCount; ++frame)
+  {
+    interpolate(frame);
+    MonoProcessor::OverlapPairs(mVoices[0], mVoices[1], oversampled[0], oversampled[1], pending, shaped[0],
+                                shaped[1]);
+    decimate(frame - 1);
+  }
+  MonoProcessor::FinishPairs(mVoices[0], mVoices[1], pending, shaped[0], shaped[1]);
+  decimate(frameCount - 1);
 }
 
 void Processor::SetOutputGain(float gain) noexcept

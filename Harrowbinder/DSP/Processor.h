@@ -39,6 +39,7 @@ public:
 
 private:
   void UpdateRate(float hostRate) noexcept;
+  void ProcessFrames(double** inputBuffers, double** outputBuffers, int frameCount) noexcept;
 
   float mSampleRate = -1.f;
   int mVoiceCount = VOICE_COUNT;

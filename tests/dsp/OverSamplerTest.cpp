@@ -181,10 +181,10 @@ TEST(OverSampler, RecoversFromANonFiniteSample)
     OverSampler<double> fresh(kFactor8x, true, 1, 1);
     EXPECT_EQ(Feed(o, after), Feed(fresh, after)) << bad;
   }
-  // The same when the step itself produces the bad value.
+  // The same when the step itself produces the bad value: the decimators start again.
   OverSampler<double> o(kFactor8x, true, 1, 1);
   Feed(o, before);
-  o.Process(0.5, [](double) { return std::numeric_limits<double>::quiet_NaN(); });
-  OverSampler<double> fresh(kFactor8x, true, 1, 1);
-  EXPECT_EQ(Feed(o, after), Feed(fresh, after));
+  EXPECT_TRUE(std::isnan(o.Process(0.5, [](double) { return std::numeric_limits<double>::quiet_NaN(); })));
+  for (double y : Feed(o, after))
+    ASSERT_TRUE(std::isfinite(y));
 }
