@@ -104,6 +104,13 @@ void IGraphics::RemoveControls(int fromIdx)
 void IGraphics::RemoveAllControls()
 {
   ReleaseMouseCapture();
+  DeleteAllControls();
+}
+
+// No virtual calls: the destructor uses it.
+void IGraphics::DeleteAllControls()
+{
+  mCapturedMap.clear();
   mMouseOver = nullptr;
   mMouseOverIdx = -1;
   mInTextEntry = nullptr;

@@ -526,6 +526,7 @@ private:
                          bool isContext);
   void DoDrawSVG(const ISVG& svg, const IBlend* blend);
   void ForgetControl(IControl* control);
+  void DeleteAllControls();
   void ForValueParams(IControl* control, const std::function<void(int paramIdx)>& func);
   bool DoLoadFont(const char* fontID, const PlatformFontPtr& font);
   void DrawStroke(const IColor& color, const IBlend* blend, float thickness);

@@ -48,7 +48,7 @@ IGraphics::IGraphics(IGEditorDelegate& delegate, int width, int height, int fps,
 
 IGraphics::~IGraphics()
 {
-  RemoveAllControls();
+  DeleteAllControls();
   StaticStorage<APIBitmap>::Accessor(sBitmapCache).Release();
   StaticStorage<SVGImage>::Accessor(sSVGCache).Release();
 }
