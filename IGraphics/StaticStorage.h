@@ -14,7 +14,9 @@ namespace iplug::igraphics
 
 /** A process-wide cache of loaded resources keyed by name and scale, shared by every editor in
  *  the process. All access goes through an Accessor, which holds the cache's mutex for its
- *  lifetime. Each editor retains the cache while it lives; the last release empties it. */
+ *  lifetime; the mutex is recursive because loading one bitmap may cache another (a rescaled copy)
+ *  while the lookup holds it. Each editor retains the cache while it lives; the last release
+ *  empties it. */
 template <class T> class StaticStorage
 {
 public:

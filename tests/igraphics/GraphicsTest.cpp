@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ICornerResizerControl.h"
+#include "IFPSDisplayControl.h"
 #include "RecordingGraphics.h"
 
 using namespace iplug;
@@ -541,4 +542,49 @@ TEST_F(GraphicsTest, RemovingControlsClearsTheirRecords)
   EXPECT_EQ(mGraphics.NControls(), 0);
   EXPECT_EQ(mGraphics.GetMouseOver(), nullptr);
   EXPECT_FALSE(mGraphics.ControlIsCaptured());
+}
+
+TEST_F(GraphicsTest, ControlGeometryDisablingAndAnimation)
+{
+  RecordingControl* control = Add({10, 10, 30, 20});
+  control->SetPosition(-10, 5);
+  EXPECT_EQ(control->GetRECT(), IRECT(0, 5, 20, 15));
+  EXPECT_EQ(control->GetTargetRECT(), IRECT(0, 5, 20, 15));
+  control->SetSize(-1, 4);
+  EXPECT_EQ(control->GetRECT(), IRECT(0, 5, 0, 9));
+  control->SetDisabled(true);
+  EXPECT_FLOAT_EQ(control->GetBlend().mWeight, 0.25f);
+  control->SetDisabled(false);
+  EXPECT_FLOAT_EQ(control->GetBlend().mWeight, 1.f);
+
+  // An animation keeps the control dirty until it ends; then the end action runs.
+  int ended = 0;
+  control->SetAnimationEndActionFunction([&ended](IControl*) { ++ended; });
+  EXPECT_EQ(control->GetAnimationProgress(), 0.0);
+  control->SetAnimationFunction(DefaultAnimationFunc);
+  control->StartAnimation(60000);
+  control->SetClean();
+  EXPECT_TRUE(control->IsDirty());
+  control->Animate();
+  EXPECT_LT(control->GetAnimationProgress(), 1.0);
+  EXPECT_EQ(ended, 0);
+  control->StartAnimation(0);
+  control->Animate();
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(control->GetAnimationFunction());
+}
+
+TEST_F(GraphicsTest, FPSDisplayRecordsFramesAndTakesThePointerFirst)
+{
+  RecordingControl* below = Add({0, 0, 600, 300});
+  mGraphics.ShowFPSDisplay(true);
+  ASSERT_NE(mGraphics.GetFPSDisplay(), nullptr);
+  Frame();
+  Frame();
+  EXPECT_GE(mGraphics.GetFPSDisplay()->AverageFrameTime(), 0.f);
+  EXPECT_EQ(mGraphics.Calls("BeginFrame").size(), 2u) << "it redraws every frame";
+  EXPECT_EQ(mGraphics.GetMouseControl(20, 20, false), mGraphics.GetFPSDisplay());
+  EXPECT_EQ(mGraphics.GetMouseControl(300, 200, false), below);
+  mGraphics.ShowFPSDisplay(false);
+  EXPECT_EQ(mGraphics.GetFPSDisplay(), nullptr);
 }
