@@ -411,8 +411,9 @@ public:
                              bool framesAreHorizontal = false, int targetScale = 0);
   /** The bitmap of the same name at the current scale. */
   IBitmap GetScaledBitmap(IBitmap& bitmap);
-  /** Tries the wanted scale, then the others (see the source), returning the path and the scale
-   *  found. */
+  /** Looks for the file at the wanted scale, then at the others in the order 1: 1, 3, 2;
+   *  2: 2, 3, 1; 3: 3, 2, 1 ("name@2x.png" for scale 2); returns where it was found, with its
+   *  path and scale. */
   EResourceLocation SearchImageResource(const char* name, const char* type, WDL_String& result,
                                         int targetScale, int& sourceScale);
   APIBitmap* SearchBitmapInCache(const char* name, int targetScale, int& sourceScale);
