@@ -248,4 +248,42 @@ TEST(RunLoop, FileDescriptorCallbacksAreOneShotUntilReenabled)
   CFRelease(file);
 }
 
+// An item added in two modes stays on the loop until it is removed from both, and removal alone does
+// not invalidate it.
+template <class Ref>
+void ExpectRemovedModeByMode(Ref item, void (*add)(CFRunLoopRef, Ref, CFRunLoopMode),
+                             void (*remove)(CFRunLoopRef, Ref, CFRunLoopMode))
+{
+  CFRunLoopRef loop = CFRunLoopGetCurrent();
+  const CFRunLoopMode custom = CFSTR("custom");
+  add(loop, item, kCFRunLoopDefaultMode);
+  add(loop, item, custom);
+  EXPECT_EQ(CFGetRetainCount(item), 2);
+
+  remove(loop, item, kCFRunLoopDefaultMode);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false), kCFRunLoopRunFinished);
+  EXPECT_EQ(CFRunLoopRunInMode(custom, 0, false), kCFRunLoopRunTimedOut);
+  remove(loop, item, custom);
+  EXPECT_EQ(CFRunLoopRunInMode(custom, 0, false), kCFRunLoopRunFinished);
+  EXPECT_EQ(CFGetRetainCount(item), 1);
+}
+
+TEST(RunLoop, TimersAndSourcesLeaveTheLoopWithTheirLastMode)
+{
+  CFRunLoopTimerRef timer =
+      CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 3600, 0, 0, 0, LogFire, nullptr);
+  ExpectRemovedModeByMode(timer, CFRunLoopAddTimer, CFRunLoopRemoveTimer);
+  EXPECT_TRUE(CFRunLoopTimerIsValid(timer));
+  CFRelease(timer);
+
+  Pipe pipe;
+  CFFileDescriptorRef file = CFFileDescriptorCreate(nullptr, pipe.fds[0], true, ReadSome, nullptr);
+  CFRunLoopSourceRef source = CFFileDescriptorCreateRunLoopSource(nullptr, file, 0);
+  ExpectRemovedModeByMode(source, CFRunLoopAddSource, CFRunLoopRemoveSource);
+  EXPECT_TRUE(CFRunLoopSourceIsValid(source));
+  CFRelease(source);
+  CFFileDescriptorInvalidate(file);
+  CFRelease(file);
+}
+
 } // namespace

@@ -1,6 +1,5 @@
 #include "CFRunLoopObjects.h"
 
-#include <algorithm>
 #include <unistd.h>
 
 __CFFileDescriptor::__CFFileDescriptor(int fd, bool closeOnInvalidate, CFFileDescriptorCallBack callout,
@@ -62,10 +61,8 @@ __CFRunLoopSource* __CFRunLoopSource::UnscheduleLocked()
   mValid = false;
   if (!mLoop)
     return nullptr;
-  std::erase(mLoop->mSources, this);
   mLoop->WakeUp();
-  mLoop = nullptr;
-  mModes = cf::ModeSet();
+  cf::DetachLocked(this);
   return this;
 }
 
@@ -149,45 +146,12 @@ CFTypeID CFRunLoopSourceGetTypeID(void)
 
 void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode)
 {
-  auto* loop = cf::AsMutable<__CFRunLoop>(rl);
-  auto* object = cf::AsMutable<__CFRunLoopSource>(source);
-  if (!loop || !object)
-    return;
-  {
-    std::lock_guard lock(cf::RunLoopMutex());
-    if (!object->mValid || (object->mLoop && object->mLoop != loop))
-      return;
-    if (!object->mLoop)
-    {
-      object->Retain();
-      object->mLoop = loop;
-      loop->mSources.push_back(object);
-    }
-    object->mModes.Add(cf::ModeName(mode));
-  }
-  loop->WakeUp();
+  cf::AddToLoop(rl, cf::AsMutable<__CFRunLoopSource>(source), mode);
 }
 
 void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode)
 {
-  auto* object = cf::AsMutable<__CFRunLoopSource>(source);
-  if (!object || !rl)
-    return;
-  bool removed = false;
-  {
-    std::lock_guard lock(cf::RunLoopMutex());
-    if (object->mLoop != rl)
-      return;
-    object->mModes.Remove(cf::ModeName(mode));
-    if (object->mModes.Empty())
-    {
-      std::erase(object->mLoop->mSources, object);
-      object->mLoop = nullptr;
-      removed = true;
-    }
-  }
-  if (removed)
-    object->Release();
+  cf::RemoveFromLoop(rl, cf::AsMutable<__CFRunLoopSource>(source), mode);
 }
 
 void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source)

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 const CFRunLoopMode kCFRunLoopDefaultMode = CFSTR("kCFRunLoopDefaultMode");
 const CFRunLoopMode kCFRunLoopCommonModes = CFSTR("kCFRunLoopCommonModes");
@@ -97,11 +98,22 @@ __CFRunLoop* MainLoop()
   return loop;
 }
 
-void RemoveTimerFromLoopLocked(__CFRunLoopTimer* timer)
+// Unlinks every item of a dying loop, with RunLoopMutex() held; the caller releases the returned
+// references after unlocking.
+template <class Item> std::vector<Item*> DetachAllLocked(std::vector<Item*>& items)
 {
-  std::erase(timer->mLoop->mTimers, timer);
-  timer->mLoop = nullptr;
-  timer->mModes = cf::ModeSet();
+  for (Item* item : items)
+  {
+    item->mLoop = nullptr;
+    item->mModes = cf::ModeSet();
+  }
+  return std::exchange(items, {});
+}
+
+template <class Item> void ReleaseAll(const std::vector<Item*>& items)
+{
+  for (Item* item : items)
+    item->Release();
 }
 
 } // namespace
@@ -114,23 +126,11 @@ __CFRunLoop::~__CFRunLoop()
   std::vector<__CFRunLoopSource*> sources;
   {
     std::lock_guard lock(cf::RunLoopMutex());
-    for (__CFRunLoopTimer* timer : mTimers)
-    {
-      timer->mLoop = nullptr;
-      timer->mModes = cf::ModeSet();
-    }
-    for (__CFRunLoopSource* source : mSources)
-    {
-      source->mLoop = nullptr;
-      source->mModes = cf::ModeSet();
-    }
-    timers.swap(mTimers);
-    sources.swap(mSources);
+    timers = DetachAllLocked(mTimers);
+    sources = DetachAllLocked(mSources);
   }
-  for (__CFRunLoopTimer* timer : timers)
-    timer->Release();
-  for (__CFRunLoopSource* source : sources)
-    source->Release();
+  ReleaseAll(timers);
+  ReleaseAll(sources);
   if (mWakeFd >= 0)
     close(mWakeFd);
 }
@@ -179,7 +179,7 @@ void __CFRunLoopTimer::Invalidate()
     mContext.info = nullptr;
     if (mLoop)
     {
-      RemoveTimerFromLoopLocked(this);
+      cf::DetachLocked(this);
       wasScheduled = true;
     }
   }
@@ -474,45 +474,12 @@ CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate, 
 
 void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode)
 {
-  auto* loop = cf::AsMutable<__CFRunLoop>(rl);
-  auto* object = cf::AsMutable<__CFRunLoopTimer>(timer);
-  if (!loop || !object)
-    return;
-  {
-    std::lock_guard lock(cf::RunLoopMutex());
-    // A timer belongs to one loop; an invalid timer to none.
-    if (!object->mValid || (object->mLoop && object->mLoop != loop))
-      return;
-    if (!object->mLoop)
-    {
-      object->Retain();
-      object->mLoop = loop;
-      loop->mTimers.push_back(object);
-    }
-    object->mModes.Add(cf::ModeName(mode));
-  }
-  loop->WakeUp();
+  cf::AddToLoop(rl, cf::AsMutable<__CFRunLoopTimer>(timer), mode);
 }
 
 void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode)
 {
-  auto* object = cf::AsMutable<__CFRunLoopTimer>(timer);
-  if (!object || !rl)
-    return;
-  bool removed = false;
-  {
-    std::lock_guard lock(cf::RunLoopMutex());
-    if (object->mLoop != rl)
-      return;
-    object->mModes.Remove(cf::ModeName(mode));
-    if (object->mModes.Empty())
-    {
-      RemoveTimerFromLoopLocked(object);
-      removed = true;
-    }
-  }
-  if (removed)
-    object->Release();
+  cf::RemoveFromLoop(rl, cf::AsMutable<__CFRunLoopTimer>(timer), mode);
 }
 
 void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer)

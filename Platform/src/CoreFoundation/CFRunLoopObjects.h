@@ -123,3 +123,67 @@ struct __CFRunLoop final : cf::Object
   std::vector<__CFRunLoopSource*> mSources;
   bool mStopped = false;
 };
+
+namespace cf
+{
+
+// The loop's list of items of this kind.
+inline std::vector<__CFRunLoopTimer*>& ItemsOf(__CFRunLoop& loop, const __CFRunLoopTimer*)
+{
+  return loop.mTimers;
+}
+
+inline std::vector<__CFRunLoopSource*>& ItemsOf(__CFRunLoop& loop, const __CFRunLoopSource*)
+{
+  return loop.mSources;
+}
+
+// Takes a scheduled timer or source off its loop, with RunLoopMutex() held. The loop's reference
+// passes to the caller, who releases it after unlocking.
+template <class Item> void DetachLocked(Item* item)
+{
+  std::erase(ItemsOf(*item->mLoop, item), item);
+  item->mLoop = nullptr;
+  item->mModes = ModeSet();
+}
+
+// Schedules a timer or source on a loop for one more mode. An item belongs to one loop at a time;
+// an invalid item to none.
+template <class Item> void AddToLoop(CFRunLoopRef rl, Item* item, CFRunLoopMode mode)
+{
+  auto* loop = AsMutable<__CFRunLoop>(rl);
+  if (!loop || !item)
+    return;
+  {
+    std::lock_guard lock(RunLoopMutex());
+    if (!item->mValid || (item->mLoop && item->mLoop != loop))
+      return;
+    if (!item->mLoop)
+    {
+      item->Retain();
+      item->mLoop = loop;
+      ItemsOf(*loop, item).push_back(item);
+    }
+    item->mModes.Add(ModeName(mode));
+  }
+  loop->WakeUp();
+}
+
+// Unschedules a timer or source from one mode of its loop; without modes left it leaves the loop.
+template <class Item> void RemoveFromLoop(CFRunLoopRef rl, Item* item, CFRunLoopMode mode)
+{
+  if (!item || !rl)
+    return;
+  {
+    std::lock_guard lock(RunLoopMutex());
+    if (item->mLoop != rl)
+      return;
+    item->mModes.Remove(ModeName(mode));
+    if (!item->mModes.Empty())
+      return;
+    DetachLocked(item);
+  }
+  item->Release();
+}
+
+} // namespace cf
