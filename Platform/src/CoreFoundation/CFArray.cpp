@@ -1,39 +1,7 @@
 #include "CFArrayObject.h"
-#include "CFStringObject.h"
 
-#include <cstdio>
-
-namespace
-{
-
-const void* RetainCF(CFAllocatorRef, const void* value)
-{
-  return CFRetain(value);
-}
-
-void ReleaseCF(CFAllocatorRef, const void* value)
-{
-  CFRelease(value);
-}
-
-std::string DescribeValue(CFArrayCopyDescriptionCallBack copyDescription, const void* value)
-{
-  if (!copyDescription)
-  {
-    char text[32];
-    std::snprintf(text, sizeof(text), "<%p>", value);
-    return text;
-  }
-  CFStringRef description = copyDescription(value);
-  std::string text = cf::Utf8(description);
-  if (description)
-    CFRelease(description);
-  return text;
-}
-
-} // namespace
-
-const CFArrayCallBacks kCFTypeArrayCallBacks = {0, RetainCF, ReleaseCF, CFCopyDescription, CFEqual};
+const CFArrayCallBacks kCFTypeArrayCallBacks = {0, cf::RetainElement, cf::ReleaseElement, CFCopyDescription,
+                                                CFEqual};
 
 __CFArray::__CFArray(CFAllocatorRef allocator, const CFArrayCallBacks* callBacks)
     : Object(TYPE_ID), mAllocator(allocator), mCallBacks(callBacks ? *callBacks : CFArrayCallBacks{})
@@ -87,7 +55,7 @@ std::string __CFArray::Description() const
 {
   std::string text = "(";
   for (size_t i = 0; i < mValues.size(); ++i)
-    text += (i ? ", " : "") + DescribeValue(mCallBacks.copyDescription, mValues[i]);
+    text += (i ? ", " : "") + cf::DescribeElement(mCallBacks.copyDescription, mValues[i]);
   return text + ")";
 }
 

@@ -1,49 +1,23 @@
 #include "CFDictionaryObject.h"
-#include "CFStringObject.h"
 
-#include <cstdio>
+#include <CoreFoundation/CFString.h>
 
 namespace
 {
-
-const void* RetainCF(CFAllocatorRef, const void* value)
-{
-  return CFRetain(value);
-}
-
-void ReleaseCF(CFAllocatorRef, const void* value)
-{
-  CFRelease(value);
-}
 
 const void* CopyString(CFAllocatorRef allocator, const void* value)
 {
   return CFStringCreateCopy(allocator, static_cast<CFStringRef>(value));
 }
 
-std::string DescribeValue(CFDictionaryCopyDescriptionCallBack copyDescription, const void* value)
-{
-  if (!copyDescription)
-  {
-    char text[32];
-    std::snprintf(text, sizeof(text), "<%p>", value);
-    return text;
-  }
-  CFStringRef description = copyDescription(value);
-  std::string text = cf::Utf8(description);
-  if (description)
-    CFRelease(description);
-  return text;
-}
-
 } // namespace
 
 const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
-    0, RetainCF, ReleaseCF, CFCopyDescription, CFEqual, CFHash};
+    0, cf::RetainElement, cf::ReleaseElement, CFCopyDescription, CFEqual, CFHash};
 const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
-    0, CopyString, ReleaseCF, CFCopyDescription, CFEqual, CFHash};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, RetainCF, ReleaseCF, CFCopyDescription,
-                                                                    CFEqual};
+    0, CopyString, cf::ReleaseElement, CFCopyDescription, CFEqual, CFHash};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, cf::RetainElement, cf::ReleaseElement,
+                                                                    CFCopyDescription, CFEqual};
 
 __CFDictionary::__CFDictionary(CFAllocatorRef allocator, const CFDictionaryKeyCallBacks* keyCallBacks,
                                const CFDictionaryValueCallBacks* valueCallBacks)
@@ -125,8 +99,8 @@ std::string __CFDictionary::Description() const
 {
   std::string text = "{";
   for (auto& [key, value] : mEntries)
-    text += DescribeValue(mKeyCallBacks.copyDescription, key) + " = " +
-            DescribeValue(mValueCallBacks.copyDescription, value) + "; ";
+    text += cf::DescribeElement(mKeyCallBacks.copyDescription, key) + " = " +
+            cf::DescribeElement(mValueCallBacks.copyDescription, value) + "; ";
   return text + "}";
 }
 

@@ -35,6 +35,31 @@ CFIndex Object::RetainCount() const
   return mImmortal ? LONG_MAX : mRetainCount.load(std::memory_order_relaxed);
 }
 
+const void* RetainElement(CFAllocatorRef, const void* value)
+{
+  return CFRetain(value);
+}
+
+void ReleaseElement(CFAllocatorRef, const void* value)
+{
+  CFRelease(value);
+}
+
+std::string DescribeElement(CFStringRef (*copyDescription)(const void*), const void* value)
+{
+  if (!copyDescription)
+  {
+    char text[32];
+    std::snprintf(text, sizeof(text), "<%p>", value);
+    return text;
+  }
+  CFStringRef description = copyDescription(value);
+  std::string text = Utf8(description);
+  if (description)
+    CFRelease(description);
+  return text;
+}
+
 } // namespace cf
 
 struct __CFAllocator final : cf::Object

@@ -71,4 +71,11 @@ inline const Object* ToObject(CFTypeRef ref)
   return static_cast<const Object*>(ref);
 }
 
+// The retain and release callbacks of the standard collection callbacks: elements are CF objects.
+const void* RetainElement(CFAllocatorRef, const void* value);
+void ReleaseElement(CFAllocatorRef, const void* value);
+
+// A collection element's description through the collection's callback, or its address without one.
+std::string DescribeElement(CFStringRef (*copyDescription)(const void*), const void* value);
+
 } // namespace cf
