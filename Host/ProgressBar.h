@@ -23,8 +23,6 @@ public:
   /** Clears the line. */
   void Finish();
 
-  bool IsShown() const noexcept { return mShown; }
-
 private:
   static constexpr int WIDTH = 40;
 

@@ -27,7 +27,6 @@ public:
   int GetSampleRate() const noexcept { return mInfo.samplerate; }
   int GetFormat() const noexcept { return mInfo.format; }
   sf_count_t GetFrames() const noexcept { return mInfo.frames; }
-  const std::string& GetPath() const noexcept { return mPath; }
 
   /** Reads up to `frames` frames; fewer only at the end of the file. */
   sf_count_t Read(float* interleaved, sf_count_t frames);

@@ -34,7 +34,6 @@ public:
 
 private:
   void ScanOnceLocked();
-  void ScanFolder(const std::string& folder);
   void AddBundleLocked(const std::string& path);
 
   std::mutex mMutex;
