@@ -123,6 +123,39 @@ const OptionSpec* FindOption(const std::string& name)
   return nullptr;
 }
 
+// The option words[i] names ("--name" or "--name=value"); a value not joined by '=' is the next word,
+// and then i moves past it.
+void ReadOption(CommandLine& line, const CommandSpec& command, const std::vector<std::string>& words,
+                size_t& i)
+{
+  const std::string& word = words[i];
+  const size_t equals = word.find('=');
+  const std::string name = word.substr(0, equals);
+  const OptionSpec* option = FindOption(name);
+  if (!option)
+    throw UsageError("unknown option '" + name + "'");
+  if (!(command.mOptions & option->mOption))
+    throw UsageError(std::string(command.mName) + " does not take " + name);
+  std::string value;
+  if (option->mTakesValue && equals != std::string::npos)
+    value = word.substr(equals + 1);
+  else if (option->mTakesValue && i + 1 < words.size())
+    value = words[++i];
+  else if (option->mTakesValue)
+    throw UsageError(name + " needs a value");
+  else if (equals != std::string::npos)
+    throw UsageError(name + " takes no value");
+  StoreOption(line, option->mOption, value);
+}
+
+void CheckOperandCount(const CommandLine& line, const CommandSpec& command)
+{
+  if (line.mOperands.size() < command.mMinOperands)
+    throw UsageError(std::string(command.mName) + ": missing operand");
+  if (line.mOperands.size() > command.mMaxOperands)
+    throw UsageError(std::string(command.mName) + ": unexpected operand '" + line.mOperands.back() + "'");
+}
+
 } // namespace
 
 CommandLine CommandLine::Parse(int argc, const char* const* argv)
@@ -135,38 +168,15 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
   size_t consumed = 0;
   const CommandSpec& command = FindCommand(words, consumed);
   line.mCommand = command.mCommand;
-
   for (size_t i = consumed; i < words.size(); ++i)
   {
     const std::string& word = words[i];
     if (word.size() < 2 || word[0] != '-' || word == "--")
-    {
       line.mOperands.push_back(word);
-      continue;
-    }
-    const size_t equals = word.find('=');
-    const std::string name = word.substr(0, equals);
-    const OptionSpec* option = FindOption(name);
-    if (!option)
-      throw UsageError("unknown option '" + name + "'");
-    if (!(command.mOptions & option->mOption))
-      throw UsageError(std::string(command.mName) + " does not take " + name);
-    std::string value;
-    if (option->mTakesValue && equals != std::string::npos)
-      value = word.substr(equals + 1);
-    else if (option->mTakesValue && i + 1 < words.size())
-      value = words[++i];
-    else if (option->mTakesValue)
-      throw UsageError(name + " needs a value");
-    else if (equals != std::string::npos)
-      throw UsageError(name + " takes no value");
-    StoreOption(line, option->mOption, value);
+    else
+      ReadOption(line, command, words, i);
   }
-
-  if (line.mOperands.size() < command.mMinOperands)
-    throw UsageError(std::string(command.mName) + ": missing operand");
-  if (line.mOperands.size() > command.mMaxOperands)
-    throw UsageError(std::string(command.mName) + ": unexpected operand '" + line.mOperands.back() + "'");
+  CheckOperandCount(line, command);
   return line;
 }
 

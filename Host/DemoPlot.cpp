@@ -49,6 +49,14 @@ void Line(cairo_t* cr, double x0, double y0, double x1, double y1)
   cairo_stroke(cr);
 }
 
+// A light grid line; leaves the dark colour of its label set.
+void GridLine(cairo_t* cr, double x0, double y0, double x1, double y1)
+{
+  cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
+  Line(cr, x0, y0, x1, y1);
+  cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+}
+
 double FrequencyX(double hz, double x, double width)
 {
   return x + width * std::log(hz / MIN_HZ) / std::log(MAX_HZ / MIN_HZ);
@@ -135,26 +143,7 @@ void DemoPlot::Draw(cairo_t* cr) const
 
 void DemoPlot::DrawSpectra(cairo_t* cr, const Area& area) const
 {
-  cairo_set_line_width(cr, 1);
-  for (const double hz : {20., 50., 100., 200., 500., 1000., 2000., 5000., 10000., 20000.})
-  {
-    const double x = FrequencyX(hz, area.mX, area.mWidth);
-    cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
-    Line(cr, x, area.mY, x, area.mY + area.mHeight);
-    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-    Text(cr, x, area.mY + area.mHeight + 18, hz < 1000 ? FormatNumber(hz) : FormatNumber(hz / 1000) + "k",
-         0.5);
-  }
-  for (double db = MIN_DB; db <= MAX_DB; db += 20)
-  {
-    const double y = DecibelY(db, area.mY, area.mHeight);
-    cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
-    Line(cr, area.mX, y, area.mX + area.mWidth, y);
-    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-    Text(cr, area.mX - 8, y + 4, FormatNumber(db) + " dB", 1.0);
-  }
-  Text(cr, area.mX + area.mWidth / 2, area.mY + area.mHeight + 38, "frequency (Hz)", 0.5);
-
+  DrawSpectrumGrid(cr, area);
   cairo_save(cr);
   cairo_rectangle(cr, area.mX, area.mY, area.mWidth, area.mHeight);
   cairo_clip(cr);
@@ -174,6 +163,25 @@ void DemoPlot::DrawSpectra(cairo_t* cr, const Area& area) const
   }
   cairo_restore(cr);
   Frame(cr, area.mX, area.mY, area.mWidth, area.mHeight);
+}
+
+void DemoPlot::DrawSpectrumGrid(cairo_t* cr, const Area& area)
+{
+  cairo_set_line_width(cr, 1);
+  for (const double hz : {20., 50., 100., 200., 500., 1000., 2000., 5000., 10000., 20000.})
+  {
+    const double x = FrequencyX(hz, area.mX, area.mWidth);
+    GridLine(cr, x, area.mY, x, area.mY + area.mHeight);
+    Text(cr, x, area.mY + area.mHeight + 18, hz < 1000 ? FormatNumber(hz) : FormatNumber(hz / 1000) + "k",
+         0.5);
+  }
+  for (double db = MIN_DB; db <= MAX_DB; db += 20)
+  {
+    const double y = DecibelY(db, area.mY, area.mHeight);
+    GridLine(cr, area.mX, y, area.mX + area.mWidth, y);
+    Text(cr, area.mX - 8, y + 4, FormatNumber(db) + " dB", 1.0);
+  }
+  Text(cr, area.mX + area.mWidth / 2, area.mY + area.mHeight + 38, "frequency (Hz)", 0.5);
 }
 
 // Where a pixel column spans several bins it shows the loudest, so narrow harmonics stay visible;
@@ -208,9 +216,7 @@ void DemoPlot::DrawWaveforms(cairo_t* cr, const Area& area) const
   for (const double level : {-1., -0.5, 0., 0.5, 1.})
   {
     const double y = middle - level * area.mHeight / 2;
-    cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
-    Line(cr, area.mX, y, area.mX + area.mWidth, y);
-    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    GridLine(cr, area.mX, y, area.mX + area.mWidth, y);
     Text(cr, area.mX - 8, y + 4, (level > 0 ? "+" : "") + FormatNumber(level), 1.0);
   }
   Text(cr, area.mX + area.mWidth / 2, area.mY + area.mHeight + 24, "two periods of the tone", 0.5);

@@ -39,6 +39,7 @@ private:
   bool WritePng(int descriptor) const;
   void Draw(cairo_t* cr) const;
   void DrawSpectra(cairo_t* cr, const Area& area) const;
+  static void DrawSpectrumGrid(cairo_t* cr, const Area& area);
   void DrawWaveforms(cairo_t* cr, const Area& area) const;
   void DrawLegend(cairo_t* cr, double x, double y) const;
   void SetSeriesColour(cairo_t* cr, size_t index) const;
