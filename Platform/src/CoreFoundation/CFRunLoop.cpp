@@ -207,6 +207,12 @@ private:
     __CFFileDescriptor* mFile; // retained for the pass
     CFOptionFlags mTypes;
   };
+  struct Watch
+  {
+    std::vector<pollfd> mFds;                // the wake descriptor, then one per file
+    std::vector<__CFFileDescriptor*> mFiles; // retained for the wait
+    cf::Clock::time_point mWakeAt;
+  };
 
   static cf::Clock::duration ToDuration(CFTimeInterval seconds);
   bool TakeStopLocked();
@@ -214,6 +220,9 @@ private:
   std::vector<__CFRunLoopTimer*> DueTimersLocked(cf::Clock::time_point now) const;
   void FireTimers(const std::vector<__CFRunLoopTimer*>& due);
   void FireTimer(__CFRunLoopTimer* timer);
+  Watch WatchLocked() const;
+  static int PollTimeout(cf::Clock::time_point wakeAt);
+  static std::vector<Ready> ReadyFiles(const Watch& watch, int count);
   std::vector<Ready> Wait();
   bool HandleSources(const std::vector<Ready>& ready);
   void HandleSource(const Ready& ready);
@@ -301,52 +310,69 @@ void RunLoopRunner::FireTimer(__CFRunLoopTimer* timer)
     timer->Invalidate();
 }
 
-std::vector<RunLoopRunner::Ready> RunLoopRunner::Wait()
+// What a wait watches: the loop's wake descriptor, the enabled sources of this mode, and the time of
+// the next timer (or the deadline).
+RunLoopRunner::Watch RunLoopRunner::WatchLocked() const
 {
-  std::vector<pollfd> fds{{mLoop->mWakeFd, POLLIN, 0}};
-  std::vector<__CFFileDescriptor*> files;
-  cf::Clock::time_point wakeAt = mDeadline;
+  Watch watch{{{mLoop->mWakeFd, POLLIN, 0}}, {}, mDeadline};
+  for (const __CFRunLoopTimer* timer : mLoop->mTimers)
+    if (timer->mModes.Matches(mMode))
+      watch.mWakeAt = std::min(watch.mWakeAt, timer->mFireTime);
+  for (const __CFRunLoopSource* source : mLoop->mSources)
   {
-    std::lock_guard lock(cf::RunLoopMutex());
-    for (const __CFRunLoopTimer* timer : mLoop->mTimers)
-      if (timer->mModes.Matches(mMode))
-        wakeAt = std::min(wakeAt, timer->mFireTime);
-    for (const __CFRunLoopSource* source : mLoop->mSources)
-    {
-      __CFFileDescriptor* file = source->mFile;
-      if (!source->mModes.Matches(mMode) || !file->mValid || !file->mEnabled)
-        continue;
-      const short events =
-          static_cast<short>(((file->mEnabled & kCFFileDescriptorReadCallBack) ? POLLIN : 0) |
-                             ((file->mEnabled & kCFFileDescriptorWriteCallBack) ? POLLOUT : 0));
-      fds.push_back({file->mFd, events, 0});
-      file->Retain();
-      files.push_back(file);
-    }
-    if (mLoop->mStopped)
-      wakeAt = cf::Clock::time_point::min();
+    __CFFileDescriptor* file = source->mFile;
+    if (!source->mModes.Matches(mMode) || !file->mValid || !file->mEnabled)
+      continue;
+    const short events =
+        static_cast<short>(((file->mEnabled & kCFFileDescriptorReadCallBack) ? POLLIN : 0) |
+                           ((file->mEnabled & kCFFileDescriptorWriteCallBack) ? POLLOUT : 0));
+    watch.mFds.push_back({file->mFd, events, 0});
+    file->Retain();
+    watch.mFiles.push_back(file);
   }
+  if (mLoop->mStopped)
+    watch.mWakeAt = cf::Clock::time_point::min();
+  return watch;
+}
+
+int RunLoopRunner::PollTimeout(cf::Clock::time_point wakeAt)
+{
   const auto wait = std::max(wakeAt - cf::Clock::now(), cf::Clock::duration::zero());
   // Rounded up so that a timer is never found not yet due after the wait.
   const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
-  const int timeout = static_cast<int>(std::min<long long>(milliseconds, 60 * 60 * 1000));
-  const int count = poll(fds.data(), fds.size(), timeout);
+  return static_cast<int>(std::min<long long>(milliseconds, 60 * 60 * 1000));
+}
 
+// The files poll found ready, keeping their reference; the others are released.
+std::vector<RunLoopRunner::Ready> RunLoopRunner::ReadyFiles(const Watch& watch, int count)
+{
   std::vector<Ready> ready;
-  for (size_t i = 0; i < files.size(); ++i)
+  for (size_t i = 0; i < watch.mFiles.size(); ++i)
   {
-    const short revents = count > 0 ? fds[i + 1].revents : 0;
+    const short revents = count > 0 ? watch.mFds[i + 1].revents : 0;
     const bool readable = revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL);
     const bool writable = revents & (POLLOUT | POLLERR | POLLNVAL);
     const CFOptionFlags types =
         (readable ? kCFFileDescriptorReadCallBack : 0) | (writable ? kCFFileDescriptorWriteCallBack : 0);
     if (types)
-      ready.push_back({files[i], types});
+      ready.push_back({watch.mFiles[i], types});
     else
-      files[i]->Release();
+      watch.mFiles[i]->Release();
   }
+  return ready;
+}
+
+std::vector<RunLoopRunner::Ready> RunLoopRunner::Wait()
+{
+  Watch watch;
+  {
+    std::lock_guard lock(cf::RunLoopMutex());
+    watch = WatchLocked();
+  }
+  const int count = poll(watch.mFds.data(), watch.mFds.size(), PollTimeout(watch.mWakeAt));
+  std::vector<Ready> ready = ReadyFiles(watch, count);
   uint64_t drained = 0;
-  if (count > 0 && fds[0].revents)
+  if (count > 0 && watch.mFds[0].revents)
     (void)!read(mLoop->mWakeFd, &drained, sizeof(drained));
   return ready;
 }
