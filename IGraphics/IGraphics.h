@@ -526,6 +526,8 @@ private:
   void DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx,
                          bool isContext);
   void DoDrawSVG(const ISVG& svg, const IBlend* blend);
+  void PathSVGShape(const SVGImage::Shape& shape);
+  void PaintSVGShape(const SVGImage::Shape& shape, const IBlend* blend);
   void ForgetControl(IControl* control);
   void DeleteAllControls();
   void ForValueParams(IControl* control, const std::function<void(int paramIdx)>& func);

@@ -31,6 +31,17 @@ bool PolygonContains(const std::vector<SVGImage::Point>& points, float x, float 
   return inside;
 }
 
+IStrokeOptions StrokeOptionsOf(const SVGImage::Shape& shape)
+{
+  IStrokeOptions options;
+  options.mJoinOption = shape.mStrokeLineJoin;
+  options.mCapOption = shape.mStrokeLineCap;
+  options.mMiterLimit = shape.mMiterLimit;
+  options.mDash.SetDash(shape.mStrokeDashArray.data(), shape.mStrokeDashOffset,
+                        static_cast<int>(shape.mStrokeDashArray.size()));
+  return options;
+}
+
 int OpacityToAlpha(float opacity, int alpha)
 {
   return std::clamp(static_cast<int>(std::lround(opacity * static_cast<float>(alpha))), 0, 255);
@@ -510,37 +521,39 @@ void IGraphics::DoDrawSVG(const ISVG& svg, const IBlend* blend)
   {
     if (!shape.mVisible)
       continue;
-    PathClear();
-    for (const SVGImage::Path& path : shape.mPaths)
-    {
-      const std::vector<SVGImage::Point>& p = path.mPoints;
-      PathMoveTo(p[0].x, p[0].y);
-      for (size_t i = 1; i + 2 < p.size(); i += 3)
-        PathCubicBezierTo(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[i + 2].x, p[i + 2].y);
-      if (path.mClosed)
-        PathClose();
-      // A sub-path nested in an odd number of others winds the other way and becomes a hole.
-      int nesting = 0;
-      for (const SVGImage::Path& other : shape.mPaths)
-        if (&other != &path && PolygonContains(other.mPoints, p[0].x, p[0].y))
-          ++nesting;
-      PathSetWinding(nesting % 2 == 1);
-    }
-
-    const bool stroked = shape.mStroke.mType != SVGImage::EPaintType::None;
-    if (shape.mFill.mType != SVGImage::EPaintType::None)
-      PathFill(GetSVGPattern(shape.mFill, shape.mOpacity), IFillOptions{EFillRule::Preserve, stroked}, blend);
-    if (stroked)
-    {
-      IStrokeOptions options;
-      options.mJoinOption = shape.mStrokeLineJoin;
-      options.mCapOption = shape.mStrokeLineCap;
-      options.mMiterLimit = shape.mMiterLimit;
-      options.mDash.SetDash(shape.mStrokeDashArray.data(), shape.mStrokeDashOffset,
-                            static_cast<int>(shape.mStrokeDashArray.size()));
-      PathStroke(GetSVGPattern(shape.mStroke, shape.mOpacity), shape.mStrokeWidth, options, blend);
-    }
+    PathSVGShape(shape);
+    PaintSVGShape(shape, blend);
   }
+}
+
+void IGraphics::PathSVGShape(const SVGImage::Shape& shape)
+{
+  PathClear();
+  for (const SVGImage::Path& path : shape.mPaths)
+  {
+    const std::vector<SVGImage::Point>& p = path.mPoints;
+    PathMoveTo(p[0].x, p[0].y);
+    for (size_t i = 1; i + 2 < p.size(); i += 3)
+      PathCubicBezierTo(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[i + 2].x, p[i + 2].y);
+    if (path.mClosed)
+      PathClose();
+    // A sub-path nested in an odd number of others winds the other way and becomes a hole.
+    int nesting = 0;
+    for (const SVGImage::Path& other : shape.mPaths)
+      if (&other != &path && PolygonContains(other.mPoints, p[0].x, p[0].y))
+        ++nesting;
+    PathSetWinding(nesting % 2 == 1);
+  }
+}
+
+void IGraphics::PaintSVGShape(const SVGImage::Shape& shape, const IBlend* blend)
+{
+  const bool stroked = shape.mStroke.mType != SVGImage::EPaintType::None;
+  if (shape.mFill.mType != SVGImage::EPaintType::None)
+    PathFill(GetSVGPattern(shape.mFill, shape.mOpacity), IFillOptions{EFillRule::Preserve, stroked}, blend);
+  if (stroked)
+    PathStroke(GetSVGPattern(shape.mStroke, shape.mOpacity), shape.mStrokeWidth, StrokeOptionsOf(shape),
+               blend);
 }
 
 IPattern IGraphics::GetSVGPattern(const SVGImage::Paint& paint, float opacity)
