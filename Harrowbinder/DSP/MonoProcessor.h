@@ -63,8 +63,8 @@ struct MonoProcessor
     return FinishTick(*this, Tanh(shaping.argument), shaping);
   }
 
-  /** What the first half of a step hands to the second, for COUNT samples of two voices. */
-  template <int COUNT> struct PendingPairs;
+  /** What is in flight between calls of AdvancePairs, for COUNT samples of two voices. */
+  template <int COUNT> struct PairPipeline;
 
   /** Ticks two voices side by side over COUNT samples each (the two channels of a stereo stream),
    *  each result written over its input: the same as `a.Tick` and `b.Tick` on every sample in turn,
@@ -72,38 +72,42 @@ struct MonoProcessor
   template <int COUNT>
   static void TickPairs(MonoProcessor& a, MonoProcessor& b, float (&xa)[COUNT], float (&xb)[COUNT]) noexcept
   {
-    PendingPairs<COUNT> pending;
-    Advance<true, false>(a, b, xa, xb, pending, xa, xb);
-    Advance<false, true>(a, b, xa, xb, pending, xa, xb);
+    PairPipeline<COUNT> pipeline;
+    AdvancePairs(a, b, xa, xb, pipeline, xa, xb, true, false, false);
+    AdvancePairs(a, b, xa, xb, pipeline, xa, xb, false, true, false);
+    AdvancePairs(a, b, xa, xb, pipeline, xa, xb, false, false, true);
   }
 
-  /** TickPairs split in two, so that the output stages of one group of samples overlap with the
-   *  envelopes of the next: `StartPairs` runs the first half of the steps of `xa` and `xb` into
-   *  `pending`, `FinishPairs` the second half of `pending` into `ya` and `yb`, and `OverlapPairs`
-   *  both at once, interleaved. Each voice's two chains of state are independent, so the result is
-   *  exactly that of TickPairs. audio thread: no allocation, no lock */
+  /** TickPairs as a three-stage pipeline over groups of COUNT samples, so that the stages of
+   *  neighbouring groups overlap: with `start`, the envelopes of `xa` and `xb` are followed and the
+   *  group enters the pipeline; with `shape`, the group that entered in the previous call runs
+   *  through the waveshapers (which depend on nothing but their argument); with `finish`, the group
+   *  shaped in the previous call runs through the output stages into `ya` and `yb`. The voices'
+   *  envelopes and output stages are separate chains of state, so each group's results are exactly
+   *  those of TickPairs. audio thread: no allocation, no lock */
   template <int COUNT>
-  static void StartPairs(MonoProcessor& a, MonoProcessor& b, const float (&xa)[COUNT],
-                         const float (&xb)[COUNT], PendingPairs<COUNT>& pending) noexcept
+  static void AdvancePairs(MonoProcessor& a, MonoProcessor& b, const float (&xa)[COUNT],
+                           const float (&xb)[COUNT], PairPipeline<COUNT>& pipeline, float (&ya)[COUNT],
+                           float (&yb)[COUNT], bool start, bool shape, bool finish) noexcept
   {
-    float unused[COUNT];
-    Advance<true, false>(a, b, xa, xb, pending, unused, unused);
-  }
-
-  template <int COUNT>
-  static void FinishPairs(MonoProcessor& a, MonoProcessor& b, PendingPairs<COUNT>& pending,
-                          float (&ya)[COUNT], float (&yb)[COUNT]) noexcept
-  {
-    const float unused[COUNT] = {};
-    Advance<false, true>(a, b, unused, unused, pending, ya, yb);
-  }
-
-  template <int COUNT>
-  static void OverlapPairs(MonoProcessor& a, MonoProcessor& b, const float (&xa)[COUNT],
-                           const float (&xb)[COUNT], PendingPairs<COUNT>& pending, float (&ya)[COUNT],
-                           float (&yb)[COUNT]) noexcept
-  {
-    Advance<true, true>(a, b, xa, xb, pending, ya, yb);
+    Lanes pair = Lanes::Gather(a, b);
+    for (int i = 0; i < COUNT; ++i)
+    {
+      if (finish)
+      {
+        const Float4 out = FinishTick(pair, pipeline.shaped[i], pipeline.shaping[i]);
+        ya[i] = out[0];
+        yb[i] = out[1];
+      }
+      if (shape)
+      {
+        pipeline.shaping[i] = pipeline.started[i];
+        pipeline.shaped[i] = TanhLanes(pipeline.started[i].argument);
+      }
+      if (start)
+        pipeline.started[i] = StartTick(pair, Float4{xa[i], xb[i], xa[i], xb[i]});
+    }
+    pair.Scatter(a, b);
   }
 
 private:
@@ -173,43 +177,14 @@ private:
   };
 
 public:
-  template <int COUNT> struct PendingPairs
+  template <int COUNT> struct PairPipeline
   {
-    Shaping<Float4> shaping[COUNT];
+    Shaping<Float4> started[COUNT]; // envelopes followed
+    Shaping<Float4> shaping[COUNT]; // ... and waveshaped into `shaped`
     Float4 shaped[COUNT];
   };
 
 private:
-  /** The steps of COUNT samples of two voices side by side, the voices in vector lanes: with START,
-   *  the first halves of the steps of `xa` and `xb` (envelopes, then the waveshapers, which do not
-   *  depend on each other) into `pending`; with FINISH, the second halves of what `pending` held
-   *  before into `ya` and `yb`. Both at once interleave two independent chains of state. */
-  template <bool START, bool FINISH, int COUNT>
-  static void Advance(MonoProcessor& a, MonoProcessor& b, const float (&xa)[COUNT], const float (&xb)[COUNT],
-                      PendingPairs<COUNT>& pending, float (&ya)[COUNT], float (&yb)[COUNT]) noexcept
-  {
-    Lanes pair = Lanes::Gather(a, b);
-    Shaping<Float4> started[COUNT];
-    for (int i = 0; i < COUNT; ++i)
-    {
-      if constexpr (START)
-        started[i] = StartTick(pair, Float4{xa[i], xb[i], xa[i], xb[i]});
-      if constexpr (FINISH)
-      {
-        const Float4 out = FinishTick(pair, pending.shaped[i], pending.shaping[i]);
-        ya[i] = out[0];
-        yb[i] = out[1];
-      }
-    }
-    if constexpr (START)
-      for (int i = 0; i < COUNT; ++i)
-      {
-        pending.shaping[i] = started[i];
-        pending.shaped[i] = TanhLanes(started[i].argument);
-      }
-    pair.Scatter(a, b);
-  }
-
   static float Load(float& target) noexcept
   {
     return std::atomic_ref<float>(target).load(std::memory_order_relaxed);

@@ -25,49 +25,51 @@ bool Processor::ProcessBlock(double** inputBuffers, double** outputBuffers, int 
 }
 
 /** Both channels go through their oversamplers in lockstep and their voices side by side, as a
- *  two-stage pipeline: while the output stages of frame i - 1 run, the envelopes of frame i follow,
- *  and frame i - 1 is decimated after frame i is interpolated. Each channel's arithmetic and its
- *  order are those of processing it alone, frame by frame; every input sample of a frame is read
- *  before any output sample of it is written. */
+ *  pipeline three frames deep: frame i is interpolated and its envelopes followed while frame i - 1
+ *  runs through the waveshapers and frame i - 2 through the output stages and the decimators. Each
+ *  channel's arithmetic and its order are those of processing it alone, frame by frame; all input
+ *  samples of a frame are read before any output sample of it is written. */
 void Processor::ProcessFrames(double** inputBuffers, double** outputBuffers, int frameCount) noexcept
 {
   OverSampler<double>* const lanes[2] = {&mLeftOverSampler, &mRightOverSampler};
-  MonoProcessor::PendingPairs<OVERSAMPLING> pending;
-  float oversampled[2][OVERSAMPLING];
+  MonoProcessor::PairPipeline<OVERSAMPLING> pipeline;
+  float oversampled[2][OVERSAMPLING] = {};
   float shaped[2][OVERSAMPLING];
   const double* up[2];
   double* down[2];
 
-  auto interpolate = [&](int frame)
+  auto step = [&](int frame, bool start, bool shape, bool finish)
   {
-    const double samples[2] = {inputBuffers[0][frame], inputBuffers[1][frame]};
-    OverSampler<double>::InterpolateLanes<FACTOR>(lanes, samples, up, down);
-    for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < OVERSAMPLING; ++i)
-        oversampled[c][i] = static_cast<float>(up[c][i]);
-  };
-  auto decimate = [&](int frame)
-  {
-    for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < OVERSAMPLING; ++i)
-        down[c][i] = shaped[c][i];
-    double samples[2];
-    OverSampler<double>::DecimateLanes<FACTOR>(lanes, samples);
-    outputBuffers[0][frame] = samples[0];
-    outputBuffers[1][frame] = samples[1];
+    if (start)
+    {
+      const double samples[2] = {inputBuffers[0][frame], inputBuffers[1][frame]};
+      OverSampler<double>::InterpolateLanes<FACTOR>(lanes, samples, up, down);
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < OVERSAMPLING; ++i)
+          oversampled[c][i] = static_cast<float>(up[c][i]);
+    }
+    MonoProcessor::AdvancePairs(mVoices[0], mVoices[1], oversampled[0], oversampled[1], pipeline, shaped[0],
+                                shaped[1], start, shape, finish);
+    if (finish)
+    {
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < OVERSAMPLING; ++i)
+          down[c][i] = shaped[c][i];
+      double samples[2];
+      OverSampler<double>::DecimateLanes<FACTOR>(lanes, samples);
+      outputBuffers[0][frame - 2] = samples[0];
+      outputBuffers[1][frame - 2] = samples[1];
+    }
   };
 
-  interpolate(0);
-  MonoProcessor::StartPairs(mVoices[0], mVoices[1], oversampled[0], oversampled[1], pending);
-  for (int frame = 1; frame < frameCount; ++frame)
+  for (int frame = 0; frame < frameCount + 2; ++frame)
   {
-    interpolate(frame);
-    MonoProcessor::OverlapPairs(mVoices[0], mVoices[1], oversampled[0], oversampled[1], pending, shaped[0],
-                                shaped[1]);
-    decimate(frame - 1);
+    const bool start = frame < frameCount, shape = frame >= 1 && frame <= frameCount, finish = frame >= 2;
+    if (start && shape && finish)
+      step(frame, true, true, true);
+    else
+      step(frame, start, shape, finish);
   }
-  MonoProcessor::FinishPairs(mVoices[0], mVoices[1], pending, shaped[0], shaped[1]);
-  decimate(frameCount - 1);
 }
 
 void Processor::SetOutputGain(float gain) noexcept

@@ -5,6 +5,29 @@
 
 using TanhFloat4 [[gnu::vector_size(16)]] = float;
 
+namespace tanh_detail
+{
+using Double2 [[gnu::vector_size(16)]] = double;
+using Bits2 [[gnu::vector_size(16)]] = std::uint64_t;
+
+/** The constants of TanhLanes, each as a full vector. Defined out of line, so that the compiler
+ *  takes them as operands in memory instead of rebuilding each from a scalar at every use. */
+struct Constants
+{
+  Bits2 sign;
+  Bits2 exponentBias;
+  Double2 one, two;
+  Double2 limit; // tanh rounds to 1 from 2|x| = 18.1 on; exp stays finite
+  Double2 invLn2;
+  Double2 ln2Hi; // low bits clear: k x ln2Hi is exact
+  Double2 ln2Lo;
+  Double2 rounder; // adding it rounds to an integer held in the low bits
+  Double2 c[12];   // 1 / n!
+};
+
+extern const Constants CONSTANTS;
+} // namespace tanh_detail
+
 /** The hyperbolic tangent of lanes 0 and 1 (one per voice when two run side by side), repeated in
  *  lanes 2 and 3. Each is computed in double precision as expm1(2|x|) / (expm1(2|x|) + 2), which
  *  keeps full relative accuracy near zero, and rounded once: the result is the correctly rounded
@@ -12,41 +35,33 @@ using TanhFloat4 [[gnu::vector_size(16)]] = float;
  *  Any thread: no allocation, no lock, no branch. */
 inline TanhFloat4 TanhLanes(TanhFloat4 lanes) noexcept
 {
-  using Double2 [[gnu::vector_size(16)]] = double;
-  using Bits2 [[gnu::vector_size(16)]] = std::uint64_t;
+  using namespace tanh_detail;
   using Float2 [[gnu::vector_size(8)]] = float;
-
-  constexpr std::uint64_t SIGN = 1ull << 63;
-  constexpr double INV_LN2 = 0x1.71547652b82fep0;
-  constexpr double LN2_HI = 0x1.62e42fefa3800p-1; // low bits clear: k x LN2_HI is exact
-  constexpr double LN2_LO = 0x1.ef35793c76730p-45;
-  constexpr double ROUNDER = 0x1.8p52; // adding it rounds to an integer held in the low bits
-  constexpr double LIMIT = 40.0;       // tanh rounds to 1 from 2|x| = 18.1 on; exp stays finite
+  const Constants& k = CONSTANTS;
 
   const Double2 x = __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 0, 1), Double2);
-  const Bits2 sign = std::bit_cast<Bits2>(x) & SIGN;
-  const Double2 t2 = std::bit_cast<Double2>(std::bit_cast<Bits2>(x) ^ sign) * 2.0;
-  const Double2 t = t2 > LIMIT ? Double2{} + LIMIT : t2; // NaN fails the test and stays
+  const Bits2 sign = std::bit_cast<Bits2>(x) & k.sign;
+  const Double2 t2 = std::bit_cast<Double2>(std::bit_cast<Bits2>(x) ^ sign) * k.two;
+  const Double2 t = t2 > k.limit ? k.limit : t2; // NaN fails the test and stays
 
-  // 2|x| = k ln 2 + r with |r| <= ln 2 / 2, so exp(2|x|) - 1 = 2^k (expm1(r) + 1) - 1.
-  const Double2 shifted = t * INV_LN2 + ROUNDER;
-  const Double2 k = shifted - ROUNDER;
-  const Double2 r = (t - k * LN2_HI) - k * LN2_LO;
+  // 2|x| = n ln 2 + r with |r| <= ln 2 / 2, so exp(2|x|) - 1 = 2^n (expm1(r) + 1) - 1.
+  const Double2 shifted = t * k.invLn2 + k.rounder;
+  const Double2 n = shifted - k.rounder;
+  const Double2 r = (t - n * k.ln2Hi) - n * k.ln2Lo;
 
   // expm1(r) = r + r^2 (1/2! + r/3! + ... + r^9/11!), in Estrin's scheme to keep the chain short;
   // the first omitted term is below 1e-14 of the result.
-  constexpr double C2 = 1.0 / 2, C3 = 1.0 / 6, C4 = 1.0 / 24, C5 = 1.0 / 120, C6 = 1.0 / 720, C7 = 1.0 / 5040,
-                   C8 = 1.0 / 40320, C9 = 1.0 / 362880, C10 = 1.0 / 3628800, C11 = 1.0 / 39916800;
+  const Double2* c = k.c;
   const Double2 r2 = r * r;
   const Double2 r4 = r2 * r2;
   const Double2 r8 = r4 * r4;
-  const Double2 q =
-      ((C2 + C3 * r) + r2 * (C4 + C5 * r)) + r4 * ((C6 + C7 * r) + r2 * (C8 + C9 * r)) + r8 * (C10 + C11 * r);
+  const Double2 q = ((c[2] + c[3] * r) + r2 * (c[4] + c[5] * r)) +
+                    r4 * ((c[6] + c[7] * r) + r2 * (c[8] + c[9] * r)) + r8 * (c[10] + c[11] * r);
   const Double2 expm1r = r + r2 * q;
 
-  const Double2 scale = std::bit_cast<Double2>((std::bit_cast<Bits2>(shifted) + 1023) << 52); // 2^k
-  const Double2 expm1t = scale * expm1r + (scale - 1.0);
-  const Double2 magnitude = expm1t / (expm1t + 2.0);
+  const Double2 scale = std::bit_cast<Double2>((std::bit_cast<Bits2>(shifted) + k.exponentBias) << 52); // 2^n
+  const Double2 expm1t = scale * expm1r + (scale - k.one);
+  const Double2 magnitude = expm1t / (expm1t + k.two);
   const Float2 rounded =
       __builtin_convertvector(std::bit_cast<Double2>(std::bit_cast<Bits2>(magnitude) | sign), Float2);
   return __builtin_shufflevector(rounded, rounded, 0, 1, 0, 1);
