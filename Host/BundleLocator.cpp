@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace host
 {
@@ -14,9 +15,23 @@ namespace
 
 constexpr const char* SEARCH_PATH_VARIABLE = "AUDIO_UNIT_PATH";
 
-// The effect: type 'aufx', subtype 'Ie5i', manufacturer 'Vuda'.
-constexpr AudioComponentDescription EFFECT_DESCRIPTION = {kAudioUnitType_Effect, 0x49653569, 0x56756461, 0,
-                                                          0};
+// A four-character code ("aufx") as the platform's 32-bit value; nothing for any other length.
+constexpr std::optional<UInt32> CodeOf(std::string_view text)
+{
+  if (text.size() != 4)
+    return std::nullopt;
+  UInt32 value = 0;
+  for (const char c : text)
+    value = (value << 8) | static_cast<unsigned char>(c);
+  return value;
+}
+
+static_assert(CodeOf(HB_HOST_AU_TYPE) && CodeOf(HB_HOST_AU_SUBTYPE) && CodeOf(HB_HOST_AU_MANUFACTURER),
+              "the effect's component codes have four characters each");
+
+// The effect's codes, as its bundle announces them.
+constexpr AudioComponentDescription EFFECT_DESCRIPTION = {
+    *CodeOf(HB_HOST_AU_TYPE), *CodeOf(HB_HOST_AU_SUBTYPE), *CodeOf(HB_HOST_AU_MANUFACTURER), 0, 0};
 
 std::string SearchPath()
 {
@@ -34,15 +49,7 @@ void SetSearchPath(const std::string& path)
 std::optional<UInt32> ReadCode(CFDictionaryRef entry, const char* key)
 {
   if (const auto text = static_cast<CFStringRef>(GetTypedValue(entry, key, CFStringGetTypeID())))
-  {
-    const std::string code = ToString(text);
-    if (code.size() != 4)
-      return std::nullopt;
-    UInt32 value = 0;
-    for (const char c : code)
-      value = (value << 8) | static_cast<unsigned char>(c);
-    return value;
-  }
+    return CodeOf(ToString(text));
   if (const std::optional<SInt32> number = GetInt32(entry, key))
     return static_cast<UInt32>(*number);
   return std::nullopt;
