@@ -73,24 +73,41 @@ struct MonoProcessor
   static void TickPairs(MonoProcessor& a, MonoProcessor& b, float (&xa)[COUNT], float (&xb)[COUNT]) noexcept
   {
     PairPipeline<COUNT> pipeline;
+    BeginPairs(a, b, pipeline);
     AdvancePairs(a, b, xa, xb, pipeline, xa, xb, true, false, false);
     AdvancePairs(a, b, xa, xb, pipeline, xa, xb, false, true, false);
     AdvancePairs(a, b, xa, xb, pipeline, xa, xb, false, false, true);
+    EndPairs(a, b, pipeline);
   }
 
   /** TickPairs as a three-stage pipeline over groups of COUNT samples, so that the stages of
-   *  neighbouring groups overlap: with `start`, the envelopes of `xa` and `xb` are followed and the
-   *  group enters the pipeline; with `shape`, the group that entered in the previous call runs
-   *  through the waveshapers (which depend on nothing but their argument); with `finish`, the group
-   *  shaped in the previous call runs through the output stages into `ya` and `yb`. The voices'
-   *  envelopes and output stages are separate chains of state, so each group's results are exactly
-   *  those of TickPairs. audio thread: no allocation, no lock */
+   *  neighbouring groups overlap. `BeginPairs` takes the voices' state into the pipeline and
+   *  `EndPairs` writes it back; in between, the voices' own fields stand still and each call of
+   *  `AdvancePairs` reads the targets once and moves the pipeline on: with `start`, the envelopes of
+   *  `xa` and `xb` are followed and the group enters; with `shape`, the group that entered in the
+   *  previous call runs through the waveshapers (which depend on nothing but their argument); with
+   *  `finish`, the group shaped in the previous call runs through the output stages into `ya` and
+   *  `yb`. Envelopes and output stages are separate chains of state, so each group's results are
+   *  exactly those of TickPairs. audio thread: no allocation, no lock */
+  template <int COUNT>
+  static void BeginPairs(MonoProcessor& a, MonoProcessor& b, PairPipeline<COUNT>& pipeline) noexcept
+  {
+    pipeline.lanes = Lanes::Gather(a, b);
+  }
+
+  template <int COUNT>
+  static void EndPairs(MonoProcessor& a, MonoProcessor& b, const PairPipeline<COUNT>& pipeline) noexcept
+  {
+    pipeline.lanes.Scatter(a, b);
+  }
+
   template <int COUNT>
   static void AdvancePairs(MonoProcessor& a, MonoProcessor& b, const float (&xa)[COUNT],
                            const float (&xb)[COUNT], PairPipeline<COUNT>& pipeline, float (&ya)[COUNT],
                            float (&yb)[COUNT], bool start, bool shape, bool finish) noexcept
   {
-    Lanes pair = Lanes::Gather(a, b);
+    Lanes& pair = pipeline.lanes;
+    pair.ReadTargets(a, b);
     for (int i = 0; i < COUNT; ++i)
     {
       if (finish)
@@ -107,7 +124,6 @@ struct MonoProcessor
       if (start)
         pipeline.started[i] = StartTick(pair, Float4{xa[i], xb[i], xa[i], xb[i]});
     }
-    pair.Scatter(a, b);
   }
 
 private:
@@ -140,21 +156,26 @@ private:
                                       {&MonoProcessor::mPrevDriven, &Lanes::mPrevDriven},
                                       {&MonoProcessor::mLastOutput, &Lanes::mLastOutput}};
 
-    /** The targets are read once here, atomically, instead of once per sample. */
     static Lanes Gather(MonoProcessor& a, MonoProcessor& b) noexcept
     {
       Lanes lanes;
-      for (const auto& [voice, lane] : TARGETS)
-      {
-        const float ta = Load(a.*voice);
-        const float tb = Load(b.*voice);
-        lanes.*lane = Float4{ta, tb, ta, tb};
-      }
+      lanes.ReadTargets(a, b);
       for (const auto& [voice, lane] : COEFFICIENTS)
         lanes.*lane = Float4{a.*voice, b.*voice, a.*voice, b.*voice};
       for (const auto& [voice, lane] : STATE)
         lanes.*lane = Float4{a.*voice, b.*voice, a.*voice, b.*voice};
       return lanes;
+    }
+
+    /** The targets are read here, atomically, instead of once per sample. */
+    void ReadTargets(MonoProcessor& a, MonoProcessor& b) noexcept
+    {
+      for (const auto& [voice, lane] : TARGETS)
+      {
+        const float ta = Load(a.*voice);
+        const float tb = Load(b.*voice);
+        this->*lane = Float4{ta, tb, ta, tb};
+      }
     }
 
     void Scatter(MonoProcessor& a, MonoProcessor& b) const noexcept
@@ -179,6 +200,7 @@ private:
 public:
   template <int COUNT> struct PairPipeline
   {
+    Lanes lanes;
     Shaping<Float4> started[COUNT]; // envelopes followed
     Shaping<Float4> shaping[COUNT]; // ... and waveshaped into `shaped`
     Float4 shaped[COUNT];

@@ -62,6 +62,7 @@ void Processor::ProcessFrames(double** inputBuffers, double** outputBuffers, int
     }
   };
 
+  MonoProcessor::BeginPairs(mVoices[0], mVoices[1], pipeline);
   for (int frame = 0; frame < frameCount + 2; ++frame)
   {
     const bool start = frame < frameCount, shape = frame >= 1 && frame <= frameCount, finish = frame >= 2;
@@ -70,6 +71,7 @@ void Processor::ProcessFrames(double** inputBuffers, double** outputBuffers, int
     else
       step(frame, start, shape, finish);
   }
+  MonoProcessor::EndPairs(mVoices[0], mVoices[1], pipeline);
 }
 
 void Processor::SetOutputGain(float gain) noexcept
