@@ -74,19 +74,19 @@ struct MonoProcessor
   {
     PairPipeline<COUNT> pipeline;
     BeginPairs(a, b, pipeline);
-    AdvancePairs(a, b, xa, xb, pipeline, xa, xb, true, false, false);
-    AdvancePairs(a, b, xa, xb, pipeline, xa, xb, false, true, false);
-    AdvancePairs(a, b, xa, xb, pipeline, xa, xb, false, false, true);
+    AdvancePairs<true, false, false>(a, b, xa, xb, pipeline, xa, xb);
+    AdvancePairs<false, true, false>(a, b, xa, xb, pipeline, xa, xb);
+    AdvancePairs<false, false, true>(a, b, xa, xb, pipeline, xa, xb);
     EndPairs(a, b, pipeline);
   }
 
   /** TickPairs as a three-stage pipeline over groups of COUNT samples, so that the stages of
    *  neighbouring groups overlap. `BeginPairs` takes the voices' state into the pipeline and
    *  `EndPairs` writes it back; in between, the voices' own fields stand still and each call of
-   *  `AdvancePairs` reads the targets once and moves the pipeline on: with `start`, the envelopes of
-   *  `xa` and `xb` are followed and the group enters; with `shape`, the group that entered in the
+   *  `AdvancePairs` reads the targets once and moves the pipeline on: with START, the envelopes of
+   *  `xa` and `xb` are followed and the group enters; with SHAPE, the group that entered in the
    *  previous call runs through the waveshapers (which depend on nothing but their argument); with
-   *  `finish`, the group shaped in the previous call runs through the output stages into `ya` and
+   *  FINISH, the group shaped in the previous call runs through the output stages into `ya` and
    *  `yb`. Envelopes and output stages are separate chains of state, so each group's results are
    *  exactly those of TickPairs. audio thread: no allocation, no lock */
   template <int COUNT>
@@ -101,27 +101,27 @@ struct MonoProcessor
     pipeline.lanes.Scatter(a, b);
   }
 
-  template <int COUNT>
+  template <bool START, bool SHAPE, bool FINISH, int COUNT>
   static void AdvancePairs(MonoProcessor& a, MonoProcessor& b, const float (&xa)[COUNT],
                            const float (&xb)[COUNT], PairPipeline<COUNT>& pipeline, float (&ya)[COUNT],
-                           float (&yb)[COUNT], bool start, bool shape, bool finish) noexcept
+                           float (&yb)[COUNT]) noexcept
   {
     Lanes& pair = pipeline.lanes;
     pair.ReadTargets(a, b);
     for (int i = 0; i < COUNT; ++i)
     {
-      if (finish)
+      if constexpr (FINISH)
       {
         const Float4 out = FinishTick(pair, pipeline.shaped[i], pipeline.shaping[i]);
         ya[i] = out[0];
         yb[i] = out[1];
       }
-      if (shape)
+      if constexpr (SHAPE)
       {
         pipeline.shaping[i] = pipeline.started[i];
         pipeline.shaped[i] = TanhLanes(pipeline.started[i].argument);
       }
-      if (start)
+      if constexpr (START)
         pipeline.started[i] = StartTick(pair, Float4{xa[i], xb[i], xa[i], xb[i]});
     }
   }

@@ -24,54 +24,92 @@ bool Processor::ProcessBlock(double** inputBuffers, double** outputBuffers, int 
   return true;
 }
 
+namespace
+{
 /** Both channels go through their oversamplers in lockstep and their voices side by side, as a
  *  pipeline three frames deep: frame i is interpolated and its envelopes followed while frame i - 1
  *  runs through the waveshapers and frame i - 2 through the output stages and the decimators. Each
  *  channel's arithmetic and its order are those of processing it alone, frame by frame; all input
  *  samples of a frame are read before any output sample of it is written. */
+class StereoPipeline
+{
+public:
+  StereoPipeline(MonoProcessor& left, MonoProcessor& right, OverSampler<double>& leftOverSampler,
+                 OverSampler<double>& rightOverSampler, double** inputs, double** outputs) noexcept
+      : mLeft(left), mRight(right), mLanes{&leftOverSampler, &rightOverSampler}, mInputs(inputs),
+        mOutputs(outputs)
+  {
+    MonoProcessor::BeginPairs(mLeft, mRight, mVoices);
+  }
+
+  ~StereoPipeline() { MonoProcessor::EndPairs(mLeft, mRight, mVoices); }
+
+  void Run(int frameCount) noexcept
+  {
+    for (int frame = 0; frame < frameCount + 2; ++frame)
+    {
+      const bool start = frame < frameCount, shape = frame >= 1 && frame <= frameCount, finish = frame >= 2;
+      if (start && shape && finish)
+        Step<true, true, true>(frame);
+      else if (start)
+        shape ? Step<true, true, false>(frame) : Step<true, false, false>(frame);
+      else
+        shape ? (finish ? Step<false, true, true>(frame) : Step<false, true, false>(frame))
+              : Step<false, false, true>(frame);
+    }
+  }
+
+private:
+  static constexpr int N = Processor::OVERSAMPLING;
+
+  template <bool START, bool SHAPE, bool FINISH> void Step(int frame) noexcept
+  {
+    if constexpr (START)
+      Interpolate(frame);
+    MonoProcessor::AdvancePairs<START, SHAPE, FINISH>(mLeft, mRight, mOversampled[0], mOversampled[1],
+                                                      mVoices, mShaped[0], mShaped[1]);
+    if constexpr (FINISH)
+      Decimate(frame - 2);
+  }
+
+  void Interpolate(int frame) noexcept
+  {
+    const double samples[2] = {mInputs[0][frame], mInputs[1][frame]};
+    OverSampler<double>::InterpolateLanes<Processor::FACTOR>(mLanes, samples, mUp, mDown);
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < N; ++i)
+        mOversampled[c][i] = static_cast<float>(mUp[c][i]);
+  }
+
+  void Decimate(int frame) noexcept
+  {
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < N; ++i)
+        mDown[c][i] = mShaped[c][i];
+    double samples[2];
+    OverSampler<double>::DecimateLanes<Processor::FACTOR>(mLanes, samples);
+    mOutputs[0][frame] = samples[0];
+    mOutputs[1][frame] = samples[1];
+  }
+
+  MonoProcessor& mLeft;
+  MonoProcessor& mRight;
+  OverSampler<double>* const mLanes[2];
+  double** mInputs;
+  double** mOutputs;
+  MonoProcessor::PairPipeline<N> mVoices;
+  float mOversampled[2][N] = {};
+  float mShaped[2][N] = {};
+  const double* mUp[2] = {};
+  double* mDown[2] = {};
+};
+} // namespace
+
 void Processor::ProcessFrames(double** inputBuffers, double** outputBuffers, int frameCount) noexcept
 {
-  OverSampler<double>* const lanes[2] = {&mLeftOverSampler, &mRightOverSampler};
-  MonoProcessor::PairPipeline<OVERSAMPLING> pipeline;
-  float oversampled[2][OVERSAMPLING] = {};
-  float shaped[2][OVERSAMPLING];
-  const double* up[2];
-  double* down[2];
-
-  auto step = [&](int frame, bool start, bool shape, bool finish)
-  {
-    if (start)
-    {
-      const double samples[2] = {inputBuffers[0][frame], inputBuffers[1][frame]};
-      OverSampler<double>::InterpolateLanes<FACTOR>(lanes, samples, up, down);
-      for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < OVERSAMPLING; ++i)
-          oversampled[c][i] = static_cast<float>(up[c][i]);
-    }
-    MonoProcessor::AdvancePairs(mVoices[0], mVoices[1], oversampled[0], oversampled[1], pipeline, shaped[0],
-                                shaped[1], start, shape, finish);
-    if (finish)
-    {
-      for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < OVERSAMPLING; ++i)
-          down[c][i] = shaped[c][i];
-      double samples[2];
-      OverSampler<double>::DecimateLanes<FACTOR>(lanes, samples);
-      outputBuffers[0][frame - 2] = samples[0];
-      outputBuffers[1][frame - 2] = samples[1];
-    }
-  };
-
-  MonoProcessor::BeginPairs(mVoices[0], mVoices[1], pipeline);
-  for (int frame = 0; frame < frameCount + 2; ++frame)
-  {
-    const bool start = frame < frameCount, shape = frame >= 1 && frame <= frameCount, finish = frame >= 2;
-    if (start && shape && finish)
-      step(frame, true, true, true);
-    else
-      step(frame, start, shape, finish);
-  }
-  MonoProcessor::EndPairs(mVoices[0], mVoices[1], pipeline);
+  StereoPipeline pipeline(mVoices[0], mVoices[1], mLeftOverSampler, mRightOverSampler, inputBuffers,
+                          outputBuffers);
+  pipeline.Run(frameCount);
 }
 
 void Processor::SetOutputGain(float gain) noexcept
