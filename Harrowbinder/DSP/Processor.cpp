@@ -27,8 +27,9 @@ bool Processor::ProcessBlock(double** inputBuffers, double** outputBuffers, int 
 namespace
 {
 /** Both channels go through their oversamplers in lockstep and their voices side by side, as a
- *  pipeline three frames deep: frame i is interpolated and its envelopes followed while frame i - 1
- *  runs through the waveshapers and frame i - 2 through the output stages and the decimators. Each
+ *  pipeline four frames deep: frame i is interpolated and its envelopes followed while frame i - 1
+ *  runs through the waveshapers, frame i - 2 through the output stages and frame i - 3 through the
+ *  decimators. Each
  *  channel's arithmetic and its order are those of processing it alone, frame by frame; all input
  *  samples of a frame are read before any output sample of it is written. */
 class StereoPipeline
@@ -57,19 +58,22 @@ public:
         shape ? (finish ? Step<false, true, true>(frame) : Step<false, true, false>(frame))
               : Step<false, false, true>(frame);
     }
+    Decimate(frameCount - 1);
   }
 
 private:
   static constexpr int N = Processor::OVERSAMPLING;
 
-  template <bool START, bool SHAPE, bool FINISH> void Step(int frame) noexcept
+  /** Frame `step` enters; the frame finished in the previous step leaves first, so that its
+   *  decimation never waits for the output stages. */
+  template <bool START, bool SHAPE, bool FINISH> void Step(int step) noexcept
   {
+    if (step >= 3)
+      Decimate(step - 3);
     if constexpr (START)
-      Interpolate(frame);
+      Interpolate(step);
     MonoProcessor::AdvancePairs<START, SHAPE, FINISH>(mLeft, mRight, mOversampled[0], mOversampled[1],
                                                       mVoices, mShaped[0], mShaped[1]);
-    if constexpr (FINISH)
-      Decimate(frame - 2);
   }
 
   void Interpolate(int frame) noexcept
