@@ -101,28 +101,23 @@ struct MonoProcessor
     pipeline.lanes.Scatter(a, b);
   }
 
-  template <bool START, bool SHAPE, bool FINISH, int COUNT>
-  static void AdvancePairs(MonoProcessor& a, MonoProcessor& b, const float (&xa)[COUNT],
-                           const float (&xb)[COUNT], PairPipeline<COUNT>& pipeline, float (&ya)[COUNT],
-                           float (&yb)[COUNT]) noexcept
+  template <bool START, bool SHAPE, bool FINISH, int COUNT, class In, class Out>
+  static void AdvancePairs(MonoProcessor& a, MonoProcessor& b, const In* xa, const In* xb,
+                           PairPipeline<COUNT>& pipeline, Out* ya, Out* yb) noexcept
   {
     Lanes& pair = pipeline.lanes;
     pair.ReadTargets(a, b);
     for (int i = 0; i < COUNT; ++i)
     {
       if constexpr (FINISH)
-      {
-        const Float4 out = FinishTick(pair, pipeline.shaped[i], pipeline.shaping[i]);
-        ya[i] = out[0];
-        yb[i] = out[1];
-      }
+        Split(FinishTick(pair, pipeline.shaped[i], pipeline.shaping[i]), ya[i], yb[i]);
       if constexpr (SHAPE)
       {
         pipeline.shaping[i] = pipeline.started[i];
         pipeline.shaped[i] = TanhLanes(pipeline.started[i].argument);
       }
       if constexpr (START)
-        pipeline.started[i] = StartTick(pair, Float4{xa[i], xb[i], xa[i], xb[i]});
+        pipeline.started[i] = StartTick(pair, Join(xa[i], xb[i]));
     }
   }
 
@@ -216,6 +211,29 @@ private:
   static void Store(float& target, float value) noexcept
   {
     std::atomic_ref<float>(target).store(value, std::memory_order_relaxed);
+  }
+
+  /** Voice a's and voice b's samples into the lanes, narrowed to single precision. */
+  static Float4 Join(float a, float b) noexcept { return Float4{a, b, a, b}; }
+  static Float4 Join(double a, double b) noexcept
+  {
+    using Double2 [[gnu::vector_size(16)]] = double;
+    using Float2 [[gnu::vector_size(8)]] = float;
+    const Float2 narrow = __builtin_convertvector(Double2{a, b}, Float2);
+    return __builtin_shufflevector(narrow, narrow, 0, 1, 0, 1);
+  }
+
+  static void Split(Float4 lanes, float& a, float& b) noexcept
+  {
+    a = lanes[0];
+    b = lanes[1];
+  }
+  static void Split(Float4 lanes, double& a, double& b) noexcept
+  {
+    using Double2 [[gnu::vector_size(16)]] = double;
+    const Double2 wide = __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 0, 1), Double2);
+    a = wide[0];
+    b = wide[1];
   }
 
   static float Abs(float x) noexcept { return std::fabs(x); }

@@ -72,24 +72,18 @@ private:
       Decimate(step - 3);
     if constexpr (START)
       Interpolate(step);
-    MonoProcessor::AdvancePairs<START, SHAPE, FINISH>(mLeft, mRight, mOversampled[0], mOversampled[1],
-                                                      mVoices, mShaped[0], mShaped[1]);
+    MonoProcessor::AdvancePairs<START, SHAPE, FINISH>(mLeft, mRight, mUp[0], mUp[1], mVoices, mDown[0],
+                                                      mDown[1]);
   }
 
   void Interpolate(int frame) noexcept
   {
     const double samples[2] = {mInputs[0][frame], mInputs[1][frame]};
     OverSampler<double>::InterpolateLanes<Processor::FACTOR>(mLanes, samples, mUp, mDown);
-    for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < N; ++i)
-        mOversampled[c][i] = static_cast<float>(mUp[c][i]);
   }
 
   void Decimate(int frame) noexcept
   {
-    for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < N; ++i)
-        mDown[c][i] = mShaped[c][i];
     double samples[2];
     OverSampler<double>::DecimateLanes<Processor::FACTOR>(mLanes, samples);
     mOutputs[0][frame] = samples[0];
@@ -102,8 +96,6 @@ private:
   double** mInputs;
   double** mOutputs;
   MonoProcessor::PairPipeline<N> mVoices;
-  float mOversampled[2][N] = {};
-  float mShaped[2][N] = {};
   const double* mUp[2] = {};
   double* mDown[2] = {};
 };
