@@ -15,6 +15,7 @@ namespace
 {
 constexpr int VERSION_STR_LEN = 32;
 constexpr int BUILD_INFO_LEN = 256;
+constexpr int VALUE_TEXT_LEN = 320; // the longest "%.6f" of a double, -DBL_MAX, has 317 characters
 constexpr const char* USER_PRESET = "user preset";
 
 // Parameters whose preset values are passed as ints.
@@ -351,10 +352,10 @@ void IPluginBase::ParamValueText(const IParam& param, WDL_String& text)
     break;
   case IParam::kTypeInt:
   case IParam::kTypeEnum:
-    text.SetFormatted(VERSION_STR_LEN, "%d", static_cast<int>(value));
+    text.SetFormatted(VALUE_TEXT_LEN, "%d", static_cast<int>(value));
     break;
   default:
-    text.SetFormatted(BUILD_INFO_LEN, "%.6f", value);
+    text.SetFormatted(VALUE_TEXT_LEN, "%.6f", value);
     break;
   }
 }

@@ -362,6 +362,19 @@ TEST(IPluginBase, DeveloperDumps)
   EXPECT_FALSE(q.MakePresetFromBlob("Full", "AAAA", 3));
 }
 
+// A dumped value is written whole, however many digits it has, so the source reproduces the preset.
+TEST(IPluginBase, DumpedValuesAreNeverCut)
+{
+  TestPlugin p(TestPlugin::MakeConfig(1, 1), false);
+  p.ParamAt(0)->InitDouble("Huge", -1e300, -1e300, 0., 0.);
+  p.MakeDefaultPreset("Init", 1);
+  const std::string path = TempPath("huge.txt");
+  p.DumpMakePresetSrc(path.c_str());
+  char value[400];
+  std::snprintf(value, sizeof(value), "%.6f", -1e300);
+  EXPECT_EQ(ReadFile(path), "MakePreset(\"Init\", " + std::string(value) + ");\n");
+}
+
 TEST(IPluginBase, Base64StopsAtTheFirstForeignCharacter)
 {
   uint8_t out[8] = {1, 1, 1, 1, 1, 1, 1, 1};
