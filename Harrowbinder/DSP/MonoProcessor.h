@@ -87,7 +87,8 @@ struct MonoProcessor
    *  `xa` and `xb` are followed and the group enters; with SHAPE, the group that entered in the
    *  previous call runs through the waveshapers (which depend on nothing but their argument); with
    *  FINISH, the group shaped in the previous call runs through the output stages into `ya` and
-   *  `yb`. Envelopes and output stages are separate chains of state, so each group's results are
+   *  `yb`. Samples may come and go as float or double (narrowed on the way in, widened on the way
+   *  out). Envelopes and output stages are separate chains of state, so each group's results are
    *  exactly those of TickPairs. audio thread: no allocation, no lock */
   template <int COUNT>
   static void BeginPairs(MonoProcessor& a, MonoProcessor& b, PairPipeline<COUNT>& pipeline) noexcept
