@@ -1,7 +1,6 @@
 #include "HostCommandFixture.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 
