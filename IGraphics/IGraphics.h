@@ -243,6 +243,8 @@ public:
   virtual void DrawResize() = 0;
   virtual const char* GetDrawingAPIStr() = 0;
   virtual void* GetDrawContext() = 0;
+  /** The colour of the drawn pixel at (x, y) of the current target. */
+  virtual IColor GetPoint(int x, int y) = 0;
 
   // ------------------------------------------------------------------------------------------
   // Shapes. Draw... strokes with `thickness`, Fill... fills; a null blend is source-over at weight 1.
@@ -307,6 +309,16 @@ public:
   {
   }
 
+  /** Lines every `gridSizeH` units across and every `gridSizeV` units down `bounds`, its edges
+   *  excluded; a size of 0 or less draws no lines that way. */
+  virtual void DrawGrid(const IColor& color, const IRECT& bounds, float gridSizeH, float gridSizeV,
+                        const IBlend* blend = nullptr, float thickness = 1.f);
+  /** A line through `nPoints` values 0 to 1 (bottom to top of `bounds`), spaced evenly across it,
+   *  or at `normXPoints` (0 to 1 of the width) when given; fewer than two points draw nothing. */
+  virtual void DrawData(const IColor& color, const IRECT& bounds, const float* normYPoints, int nPoints,
+                        const float* normXPoints = nullptr, const IBlend* blend = nullptr,
+                        float thickness = 1.f);
+
   /** The pattern for an SVG paint at the shape's opacity. */
   static IPattern GetSVGPattern(const SVGImage::Paint& paint, float opacity);
 
@@ -325,6 +337,12 @@ public:
 
   /** Frame `frame` (from 0, clamped) of a multi-frame bitmap. */
   void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame, const IBlend* blend);
+  /** Text from a bitmap font: frame i of `bitmap` is the character ' ' + i, each drawn in a
+   *  `charWidth` x `charHeight` cell, cells `charOffset` apart. Lines are aligned as `text` says;
+   *  `multiline` breaks them at the width of `bounds`. Characters the font lacks leave a gap. */
+  void DrawBitmapedText(const IBitmap& bitmap, const IRECT& bounds, const IText& text, const IBlend* blend,
+                        const char* str, bool vCenter = true, bool multiline = false, int charWidth = 6,
+                        int charHeight = 12, int charOffset = 0);
 
   // ------------------------------------------------------------------------------------------
   // Paths and transforms
@@ -386,9 +404,16 @@ public:
   /** Starts drawing offscreen over `r` (pixel-aligned) for `control`. */
   void StartLayer(IControl* control, const IRECT& r, bool cacheable = false);
   std::unique_ptr<ILayer> EndLayer();
+  /** Makes a kept layer the drawing target again, with its content; EndLayer hands it back. */
+  void ResumeLayer(std::unique_ptr<ILayer>& layer);
   /** True when the layer can be reused: it exists, its control has not moved and the scales match. */
   bool CheckLayer(const std::unique_ptr<ILayer>& layer);
   void DrawLayer(const std::unique_ptr<ILayer>& layer, const IBlend* blend = nullptr);
+  /** The layer's content scaled into `bounds`. */
+  void DrawFittedLayer(const std::unique_ptr<ILayer>& layer, const IRECT& bounds,
+                       const IBlend* blend = nullptr);
+  /** The layer's content turned by `angle` degrees about the centre of its rectangle. */
+  void DrawRotatedLayer(const std::unique_ptr<ILayer>& layer, double angle);
   /** Blurs the layer's alpha into a shadow and composes shadow and content in the layer. */
   void ApplyLayerDropShadow(std::unique_ptr<ILayer>& layer, const IShadow& shadow);
   void PushLayer(ILayer* layer);
@@ -484,6 +509,8 @@ protected:
   virtual void ApplyShadowMask(std::unique_ptr<ILayer>& layer, WDL_TypedBuf<uint8_t>& mask,
                                const IShadow& shadow) = 0;
   virtual int AlphaChannel() const = 0;
+  /** True when GetLayerBitmapData's rows run bottom-up. */
+  virtual bool FlippedBitmap() const = 0;
   virtual APIBitmap* LoadAPIBitmap(const char* fileNameOrResID, int scale, EResourceLocation location,
                                    const char* ext) = 0;
   virtual APIBitmap* LoadAPIBitmap(const char* name, const void* data, int dataSize, int scale) = 0;
@@ -534,6 +561,8 @@ private:
   bool DoLoadFont(const char* fontID, const PlatformFontPtr& font);
   void DrawStroke(const IColor& color, const IBlend* blend, float thickness);
   void DrawFill(const IColor& color, const IBlend* blend);
+  /** Draws a layer's bitmap through `draw` with the transform reset around it. */
+  void DrawLayerBitmap(const std::unique_ptr<ILayer>& layer, const std::function<void(const IBitmap&)>& draw);
 
   IGEditorDelegate& mDelegate;
   WDL_PtrList<IControl> mControls;

@@ -2,6 +2,7 @@
 // drop shadow, all built on the backend's path operations.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "IGraphics.h"
@@ -366,6 +367,56 @@ void IGraphics::DrawHorizontalLine(const IColor& color, float yi, float xLo, flo
   DrawLine(color, xLo, yi, xHi, yi, blend, thickness);
 }
 
+void IGraphics::DrawGrid(const IColor& color, const IRECT& bounds, float gridSizeH, float gridSizeV,
+                         const IBlend* blend, float thickness)
+{
+  // Lines closer than a pixel would only multiply the work; positions come from an index so
+  // that no step is lost to rounding.
+  const float pixel = 1.f / GetBackingPixelScale();
+  PathClear();
+  if (gridSizeH > 0.f && std::isfinite(gridSizeH))
+  {
+    const float step = std::max(gridSizeH, pixel);
+    for (int i = 1; bounds.L + step * static_cast<float>(i) < bounds.R; ++i)
+    {
+      const float x = bounds.L + step * static_cast<float>(i);
+      PathMoveTo(x, bounds.T);
+      PathLineTo(x, bounds.B);
+    }
+  }
+  if (gridSizeV > 0.f && std::isfinite(gridSizeV))
+  {
+    const float step = std::max(gridSizeV, pixel);
+    for (int i = 1; bounds.T + step * static_cast<float>(i) < bounds.B; ++i)
+    {
+      const float y = bounds.T + step * static_cast<float>(i);
+      PathMoveTo(bounds.L, y);
+      PathLineTo(bounds.R, y);
+    }
+  }
+  DrawStroke(color, blend, thickness);
+}
+
+void IGraphics::DrawData(const IColor& color, const IRECT& bounds, const float* normYPoints, int nPoints,
+                         const float* normXPoints, const IBlend* blend, float thickness)
+{
+  if (!normYPoints || nPoints < 2)
+    return;
+  PathClear();
+  for (int i = 0; i < nPoints; ++i)
+  {
+    const float normX =
+        normXPoints ? normXPoints[i] : static_cast<float>(i) / static_cast<float>(nPoints - 1);
+    const float x = bounds.L + bounds.Width() * normX;
+    const float y = bounds.B - bounds.Height() * normYPoints[i];
+    if (i == 0)
+      PathMoveTo(x, y);
+    else
+      PathLineTo(x, y);
+  }
+  DrawStroke(color, blend, thickness);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Transforms
 
@@ -461,6 +512,39 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
   const int srcX = bitmap.GetFramesAreHorizontal() ? bitmap.FW() * frame : 0;
   const int srcY = bitmap.GetFramesAreHorizontal() ? 0 : bitmap.FH() * frame;
   DrawBitmap(bitmap, bounds, srcX, srcY, blend);
+}
+
+void IGraphics::DrawBitmapedText(const IBitmap& bitmap, const IRECT& bounds, const IText& text,
+                                 const IBlend* blend, const char* str, bool vCenter, bool multiline,
+                                 int charWidth, int charHeight, int charOffset)
+{
+  if (!bitmap.IsValid() || !str || !*str || charWidth <= 0 || charHeight <= 0)
+    return;
+  const int length = static_cast<int>(std::strlen(str));
+  const int advance = charWidth + charOffset;
+  const int perLine = multiline && advance > 0
+                          ? std::clamp(static_cast<int>((bounds.Width() + static_cast<float>(charOffset)) /
+                                                        static_cast<float>(advance)),
+                                       1, length)
+                          : length;
+  const int nLines = (length + perLine - 1) / perLine;
+  const float cellW = static_cast<float>(charWidth);
+  const float cellH = static_cast<float>(charHeight);
+  float y = vCenter ? bounds.CentreY() - cellH * static_cast<float>(nLines) / 2.f : bounds.T;
+  for (int first = 0; first < length; first += perLine, y += cellH)
+  {
+    const int n = std::min(perLine, length - first);
+    const float width = static_cast<float>(n * charWidth + (n - 1) * charOffset);
+    float x = text.mAlign == EAlign::Near     ? bounds.L
+              : text.mAlign == EAlign::Center ? bounds.CentreX() - width / 2.f
+                                              : bounds.R - width;
+    for (int i = first; i < first + n; ++i, x += static_cast<float>(advance))
+    {
+      const int frame = static_cast<unsigned char>(str[i]) - ' ';
+      if (frame >= 0 && frame < bitmap.N())
+        DrawBitmap(bitmap, IRECT(x, y, x + cellW, y + cellH), frame, blend);
+    }
+  }
 }
 
 void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, const IBlend* blend)
@@ -602,6 +686,12 @@ std::unique_ptr<ILayer> IGraphics::EndLayer()
   return std::unique_ptr<ILayer>(PopLayer());
 }
 
+void IGraphics::ResumeLayer(std::unique_ptr<ILayer>& layer)
+{
+  if (layer && layer->GetAPIBitmap())
+    PushLayer(layer.release());
+}
+
 // An offscreen layer is clipped to itself only: it is drawn whole, whatever part of the editor
 // is being redrawn, because it is kept and reused.
 void IGraphics::PushLayer(ILayer* layer)
@@ -642,14 +732,39 @@ bool IGraphics::CheckLayer(const std::unique_ptr<ILayer>& layer)
          bitmap->GetScale() == static_cast<int>(std::ceil(mScreenScale));
 }
 
-void IGraphics::DrawLayer(const std::unique_ptr<ILayer>& layer, const IBlend* blend)
+void IGraphics::DrawLayerBitmap(const std::unique_ptr<ILayer>& layer,
+                                const std::function<void(const IBitmap&)>& draw)
 {
   if (!layer || !layer->GetAPIBitmap())
     return;
   PathTransformSave();
   PathTransformReset();
-  DrawBitmap(layer->GetBitmap(), layer->Bounds(), 0, 0, blend);
+  draw(layer->GetBitmap());
   PathTransformRestore();
+}
+
+void IGraphics::DrawLayer(const std::unique_ptr<ILayer>& layer, const IBlend* blend)
+{
+  DrawLayerBitmap(layer, [&](const IBitmap& bitmap) { DrawBitmap(bitmap, layer->Bounds(), 0, 0, blend); });
+}
+
+void IGraphics::DrawFittedLayer(const std::unique_ptr<ILayer>& layer, const IRECT& bounds,
+                                const IBlend* blend)
+{
+  DrawLayerBitmap(layer, [&](const IBitmap& bitmap) { DrawFittedBitmap(bitmap, bounds, blend); });
+}
+
+void IGraphics::DrawRotatedLayer(const std::unique_ptr<ILayer>& layer, double angle)
+{
+  // Drawn into the layer's own rectangle: the bitmap's size counts pixels of the draw scale.
+  DrawLayerBitmap(layer,
+                  [&](const IBitmap& bitmap)
+                  {
+                    const IRECT& r = layer->Bounds();
+                    PathTransformTranslate(r.CentreX(), r.CentreY());
+                    PathTransformRotate(static_cast<float>(angle));
+                    DrawBitmap(bitmap, r.Shifted(-r.CentreX(), -r.CentreY()), 0, 0, nullptr);
+                  });
 }
 
 namespace
@@ -713,6 +828,7 @@ void IGraphics::ApplyLayerDropShadow(std::unique_ptr<ILayer>& layer, const IShad
     divisor += kernel[static_cast<size_t>(i)] * (i ? 2 : 1);
   }
 
+  // The kernel is symmetric, so rows stored bottom-up (FlippedBitmap) blur the same way.
   // Only alpha bytes travel through the transposed copy; the colour bytes stay where they are.
   WDL_TypedBuf<uint8_t> transposed;
   if (!transposed.Resize(pixels.GetSize()))

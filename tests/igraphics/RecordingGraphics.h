@@ -126,6 +126,7 @@ public:
   void DrawResize() override { Log("DrawResize"); }
   const char* GetDrawingAPIStr() override { return "Recording"; }
   void* GetDrawContext() override { return nullptr; }
+  IColor GetPoint(int, int) override { return COLOR_TRANSPARENT; }
 
   // Paths.
   void PathClear() override { Log("PathClear"); }
@@ -195,6 +196,7 @@ public:
     mShadowMask.assign(mask.Get(), mask.Get() + mask.GetSize());
   }
   int AlphaChannel() const override { return 3; }
+  bool FlippedBitmap() const override { return false; }
   APIBitmap* LoadAPIBitmap(const char* path, int scale, EResourceLocation, const char*) override
   {
     Log("LoadAPIBitmap %s %d", path, scale);
