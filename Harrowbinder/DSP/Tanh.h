@@ -16,13 +16,15 @@ struct Constants
 {
   Bits2 sign;
   Bits2 exponentBias;
+  Bits2 tableMask;
   Double2 one, two;
   Double2 limit; // tanh rounds to 1 from 2|x| = 18.1 on; exp stays finite
-  Double2 invLn2;
-  Double2 ln2Hi; // low bits clear: k x ln2Hi is exact
-  Double2 ln2Lo;
-  Double2 rounder; // adding it rounds to an integer held in the low bits
-  Double2 c[12];   // 1 / n!
+  Double2 invLn2Over32;
+  Double2 ln2Over32Hi; // low bits clear: n x ln2Over32Hi is exact
+  Double2 ln2Over32Lo;
+  Double2 rounder;           // adding it rounds to an integer held in the low bits
+  Double2 c[7];              // 1 / n!
+  double powersMinusOne[32]; // 2^(j / 32) - 1, each to full relative precision
 };
 
 extern const Constants CONSTANTS;
@@ -44,23 +46,24 @@ inline TanhFloat4 TanhLanes(TanhFloat4 lanes) noexcept
   const Double2 t2 = std::bit_cast<Double2>(std::bit_cast<Bits2>(x) ^ sign) * k.two;
   const Double2 t = t2 > k.limit ? k.limit : t2; // NaN fails the test and stays
 
-  // 2|x| = n ln 2 + r with |r| <= ln 2 / 2, so exp(2|x|) - 1 = 2^n (expm1(r) + 1) - 1.
-  const Double2 shifted = t * k.invLn2 + k.rounder;
+  // 2|x| = (32 m + j) ln 2 / 32 + r with |r| <= ln 2 / 64. With d = 2^(j/32) - 1 and
+  // p = expm1(r), exp(2|x|) - 1 = 2^m (d (1 + p) + p) + (2^m - 1): no cancellation that would
+  // cost precision when 2|x| is small.
+  const Double2 shifted = t * k.invLn2Over32 + k.rounder;
   const Double2 n = shifted - k.rounder;
-  const Double2 r = (t - n * k.ln2Hi) - n * k.ln2Lo;
+  const Double2 r = (t - n * k.ln2Over32Hi) - n * k.ln2Over32Lo;
+  const Bits2 nBits = std::bit_cast<Bits2>(shifted);
+  const Bits2 j = nBits & k.tableMask;
+  const Double2 d = {k.powersMinusOne[j[0]], k.powersMinusOne[j[1]]};
+  const Double2 scale = std::bit_cast<Double2>(((nBits >> 5) + k.exponentBias) << 52); // 2^m
 
-  // expm1(r) = r + r^2 (1/2! + r/3! + ... + r^9/11!), in Estrin's scheme to keep the chain short;
-  // the first omitted term is below 1e-14 of the result.
+  // expm1(r) = r + r^2 (1/2! + r/3! + r^2/4! + r^3/5! + r^4/6!); the first omitted term is below
+  // 1e-15 of the result.
   const Double2* c = k.c;
   const Double2 r2 = r * r;
-  const Double2 r4 = r2 * r2;
-  const Double2 r8 = r4 * r4;
-  const Double2 q = ((c[2] + c[3] * r) + r2 * (c[4] + c[5] * r)) +
-                    r4 * ((c[6] + c[7] * r) + r2 * (c[8] + c[9] * r)) + r8 * (c[10] + c[11] * r);
-  const Double2 expm1r = r + r2 * q;
-
-  const Double2 scale = std::bit_cast<Double2>((std::bit_cast<Bits2>(shifted) + k.exponentBias) << 52); // 2^n
-  const Double2 expm1t = scale * expm1r + (scale - k.one);
+  const Double2 q = (c[2] + c[3] * r) + r2 * (c[4] + c[5] * r) + (r2 * r2) * c[6];
+  const Double2 p = r + r2 * q;
+  const Double2 expm1t = scale * (d * p + p + d) + (scale - k.one);
   const Double2 magnitude = expm1t / (expm1t + k.two);
   const Float2 rounded =
       __builtin_convertvector(std::bit_cast<Double2>(std::bit_cast<Bits2>(magnitude) | sign), Float2);
