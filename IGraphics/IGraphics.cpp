@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstring>
 
+#include "IBitmapControl.h"
 #include "ICornerResizerControl.h"
 #include "IFPSDisplayControl.h"
 #include "IGEditorDelegate.h"
 #include "IPanelControl.h"
 #include "IParam.h"
+#include "ISVGControl.h"
 
 namespace iplug::igraphics
 {
@@ -31,7 +33,21 @@ IControl* IGraphics::AttachControl(IControl* control, int tag, const char* group
 
 void IGraphics::AttachPanelBackground(const IPattern& pattern)
 {
-  IControl* background = new IPanelControl(GetBounds(), pattern);
+  InsertBackground(new IPanelControl(GetBounds(), pattern));
+}
+
+void IGraphics::AttachBackground(const char* fileName)
+{
+  InsertBackground(new IBitmapControl(GetBounds(), LoadBitmap(fileName)));
+}
+
+void IGraphics::AttachSVGBackground(const char* fileName)
+{
+  InsertBackground(new ISVGControl(GetBounds(), LoadSVG(fileName)));
+}
+
+void IGraphics::InsertBackground(IControl* background)
+{
   background->SetIgnoreMouse(true);
   background->SetDelegate(mDelegate, *this);
   mControls.Insert(0, background);

@@ -73,6 +73,10 @@ public:
   IControl* AttachControl(IControl* control, int tag = -1, const char* group = "");
   /** A panel filled with `pattern` under every other control, ignoring the mouse. */
   void AttachPanelBackground(const IPattern& pattern);
+  /** The bitmap or SVG image over the whole editor as the background (drawing nothing when the
+   *  file cannot be loaded), ignoring the mouse. */
+  void AttachBackground(const char* fileName);
+  void AttachSVGBackground(const char* fileName);
   /** A square of side `size` (on screen) at the bottom-right corner that resizes the editor. A
    *  second resizer is ignored. */
   void AttachCornerResizer(EUIResizerMode mode = EUIResizerMode::Scale, bool layoutOnResize = false,
@@ -555,6 +559,8 @@ private:
   void DoDrawSVG(const ISVG& svg, const IBlend* blend);
   void PathSVGShape(const SVGImage::Shape& shape);
   void PaintSVGShape(const SVGImage::Shape& shape, const IBlend* blend);
+  /** Inserts the control under every other one, ignoring the mouse. */
+  void InsertBackground(IControl* background);
   void ForgetControl(IControl* control);
   void DeleteAllControls();
   void ForValueParams(IControl* control, const std::function<void(int paramIdx)>& func);

@@ -161,3 +161,25 @@ TEST_F(ResourcesTest, BitmapsAreSearchedByScaleAndCached)
   EXPECT_FLOAT_EQ(graphics.LoadSVG("icon.svg").W(), 19.f);
   EXPECT_FALSE(graphics.LoadSVG("missing.svg").IsValid());
 }
+
+TEST_F(ResourcesTest, BackgroundsFromFilesGoUnderEveryControl)
+{
+  RecordingDelegate delegate;
+  RecordingGraphics graphics(delegate);
+  graphics.SetBundleID(mBundleID.c_str());
+  graphics.AttachControl(new RecordingControl(IRECT(0, 0, 10, 10)));
+  graphics.AttachBackground("knob.png");
+  graphics.AttachSVGBackground("icon.svg");
+  graphics.AttachBackground("missing.png");
+  ASSERT_EQ(graphics.NControls(), 4);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(graphics.GetControl(i)->GetIgnoreMouse());
+
+  graphics.ClearCalls();
+  IRECTList rects;
+  rects.Append(graphics.GetBounds());
+  graphics.Draw(rects);
+  EXPECT_EQ(graphics.Calls("DrawBitmap"), Strings{"DrawBitmap 1 0 0 600 300 0 0 1"})
+      << "the missing one draws nothing";
+  EXPECT_FALSE(graphics.Calls("Fill").empty()) << "the SVG image";
+}
