@@ -3,8 +3,10 @@
 #include "IGraphics.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
 #include "IBitmapControl.h"
 #include "ICornerResizerControl.h"
@@ -503,11 +505,7 @@ void IGraphics::OnMouseDown(const std::vector<IMouseInfo>& points)
     const int paramIdx = control->GetParamIdx(std::max(valIdx, 0));
     if (point.ms.R && paramIdx >= 0)
     {
-      ReleaseMouseCapture();
-      mPromptPopupMenu.Clear();
-      control->CreateContextMenu(mPromptPopupMenu);
-      if (mPromptPopupMenu.NItems())
-        DoCreatePopupMenu(*control, mPromptPopupMenu, IRECT(point.x, point.y, point.x, point.y), -1, true);
+      PopupHostContextMenuForParam(control, paramIdx, point.x, point.y);
       return;
     }
     ForValueParams(control, [this](int idx) { mDelegate.BeginInformHostOfParamChangeFromUI(idx); });
@@ -644,6 +642,53 @@ bool IGraphics::OnKeyUp(float x, float y, const IKeyPress& key)
   return handled;
 }
 
+void IGraphics::SetQwertyMidiKeyHandlerFunc(std::function<void(const IMidiMsg&)> func)
+{
+  SetKeyHandlerFunc([this, func = std::move(func)](const IKeyPress& key, bool keyUp)
+                    { return OnQwertyMidiKey(key, keyUp, func); });
+}
+
+bool IGraphics::OnQwertyMidiKey(const IKeyPress& key, bool keyUp,
+                                const std::function<void(const IMidiMsg&)>& func)
+{
+  constexpr std::string_view kNoteKeys = "awsedftgyhujkolp;";
+  constexpr uint8_t kNoteOn = 0x90;
+  constexpr uint8_t kNoteOff = 0x80;
+  auto send = [&](uint8_t status, int note, uint8_t velocity)
+  {
+    const IMidiMsg msg(0, status, static_cast<uint8_t>(note), velocity);
+    mDelegate.SendMidiMsgFromUI(msg);
+    if (func)
+      func(msg);
+  };
+  if (!key.utf8[0] || key.utf8[1])
+    return false;
+  const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(key.utf8[0])));
+  if (c == 'z' || c == 'x')
+  {
+    if (!keyUp)
+    {
+      // A note held across the change would never get its note-off.
+      for (int note = 0; note < static_cast<int>(mQwertyNotesDown.size()); ++note)
+        if (mQwertyNotesDown[static_cast<size_t>(note)])
+          send(kNoteOff, note, 0);
+      mQwertyNotesDown.reset();
+      mQwertyBaseNote = std::clamp(mQwertyBaseNote + (c == 'x' ? 12 : -12), 24, 96);
+    }
+    return true;
+  }
+  const size_t offset = kNoteKeys.find(c);
+  if (offset == std::string_view::npos)
+    return false;
+  const int note = mQwertyBaseNote + static_cast<int>(offset);
+  // Key repeat sends further key-downs: only the first one plays.
+  if (mQwertyNotesDown[static_cast<size_t>(note)] != keyUp)
+    return true;
+  mQwertyNotesDown[static_cast<size_t>(note)] = !keyUp;
+  send(keyUp ? kNoteOff : kNoteOn, note, keyUp ? 0 : 127);
+  return true;
+}
+
 void IGraphics::OnGUIIdle()
 {
   ForAllControlsFunc([](IControl* control) { control->OnGUIIdle(); });
@@ -713,6 +758,22 @@ void IGraphics::SetControlValueAfterTextEdit(const char* str)
 void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx)
 {
   DoCreatePopupMenu(control, menu, bounds, valIdx, false);
+}
+
+void IGraphics::PopupHostContextMenuForParam(IControl* control, int paramIdx, float x, float y)
+{
+  if (!control || paramIdx < 0)
+    return;
+  ReleaseMouseCapture();
+  mPromptPopupMenu.Clear();
+  control->CreateContextMenu(mPromptPopupMenu);
+  if (mPromptPopupMenu.NItems())
+    DoCreatePopupMenu(*control, mPromptPopupMenu, IRECT(x, y, x, y), -1, true);
+}
+
+void IGraphics::PopupHostContextMenuForParam(int controlIdx, int paramIdx, float x, float y)
+{
+  PopupHostContextMenuForParam(GetControl(controlIdx), paramIdx, x, y);
 }
 
 void IGraphics::DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx,

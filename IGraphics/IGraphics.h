@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <stack>
@@ -208,6 +209,11 @@ public:
   void EnableTooltips(bool enable);
   bool TooltipsEnabled() const { return mEnableTooltips; }
   void SetKeyHandlerFunc(KeyHandlerFunc func) { mKeyHandlerFunc = std::move(func); }
+  /** Makes the computer keyboard a MIDI keyboard through the key handler: the keys
+   *  A W S E D F T G Y H U J K O L P ; play semitones upwards from the base note (48 at first),
+   *  Z and X move the base an octave down or up (24 to 96) and release the sounding notes. Notes
+   *  go to the delegate and then to `func`; other keys are left unhandled. */
+  void SetQwertyMidiKeyHandlerFunc(std::function<void(const IMidiMsg&)> func = nullptr);
   void SetDisplayTickFunc(DisplayTickFunc func) { mDisplayTickFunc = std::move(func); }
   /** The control under the pointer, or null. */
   IControl* GetMouseOver() const { return mMouseOver; }
@@ -232,6 +238,17 @@ public:
   /** The menu's result; null when nothing was chosen. */
   void SetControlValueAfterPopupMenu(IPopupMenu* menu);
   IControl* GetControlInTextEntry() const { return mInTextEntry; }
+  /** The right-click menu for a parameter's control at (x, y): the items the control adds (hosts
+   *  on this platform add none of their own); nothing opens when there are none. */
+  void PopupHostContextMenuForParam(IControl* control, int paramIdx, float x, float y);
+  void PopupHostContextMenuForParam(int controlIdx, int paramIdx, float x, float y);
+  /** Shows `str` in a bubble at (x, y) for `control`, pointing along `direction`, with at least
+   *  the size of `minimumContentBounds`. The toolkit has no bubble control of its own, so the
+   *  base shows nothing; a platform with a native bubble overrides this. */
+  virtual void ShowBubbleControl(IControl* /*control*/, float /*x*/, float /*y*/, const char* /*str*/,
+                                 EDirection /*direction*/, IRECT /*minimumContentBounds*/)
+  {
+  }
   IControl* GetControlInPopupMenu() const { return mInPopupMenu; }
 
   // ------------------------------------------------------------------------------------------
@@ -562,6 +579,7 @@ private:
   /** Inserts the control under every other one, ignoring the mouse. */
   void InsertBackground(IControl* background);
   void ForgetControl(IControl* control);
+  bool OnQwertyMidiKey(const IKeyPress& key, bool keyUp, const std::function<void(const IMidiMsg&)>& func);
   void DeleteAllControls();
   void ForValueParams(IControl* control, const std::function<void(int paramIdx)>& func);
   bool DoLoadFont(const char* fontID, const PlatformFontPtr& font);
@@ -607,6 +625,8 @@ private:
   bool mEnableTooltips = false;
 
   KeyHandlerFunc mKeyHandlerFunc;
+  int mQwertyBaseNote = 48;
+  std::bitset<128> mQwertyNotesDown;
   DisplayTickFunc mDisplayTickFunc;
 
   IRECT mClipRECT;

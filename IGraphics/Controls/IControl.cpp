@@ -27,6 +27,35 @@ void DefaultAnimationFunc(IControl* caller)
     caller->OnEndAnimation();
 }
 
+void SplashClickActionFunc(IControl* caller)
+{
+  DefaultClickActionFunc(caller);
+}
+
+namespace
+{
+void ShowBubble(IControl* caller, float x, float y, EDirection direction)
+{
+  const IParam* param = caller->GetParam();
+  IGraphics* ui = caller->GetUI();
+  if (!param || !ui)
+    return;
+  WDL_String text;
+  param->GetDisplayWithLabel(text);
+  ui->ShowBubbleControl(caller, x, y, text.Get(), direction, IRECT(0.f, 0.f, 50.f, 30.f));
+}
+} // namespace
+
+void ShowBubbleHorizontalActionFunc(IControl* caller)
+{
+  ShowBubble(caller, caller->GetRECT().R, caller->GetRECT().CentreY(), EDirection::Horizontal);
+}
+
+void ShowBubbleVerticalActionFunc(IControl* caller)
+{
+  ShowBubble(caller, caller->GetRECT().CentreX(), caller->GetRECT().T, EDirection::Vertical);
+}
+
 IControl::IControl(const IRECT& bounds, int paramIdx, IActionFunction actionFunc)
     : mRECT(bounds), mTargetRECT(bounds), mActionFunc(std::move(actionFunc)), mVals{{paramIdx, 0.0}}
 {

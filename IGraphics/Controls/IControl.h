@@ -34,6 +34,12 @@ void EmptyClickActionFunc(IControl* caller);
 void DefaultClickActionFunc(IControl* caller);
 /** Ends the animation once its progress passes 1. */
 void DefaultAnimationFunc(IControl* caller);
+/** The default click animation: the toolkit has no vector controls to draw a splash. */
+void SplashClickActionFunc(IControl* caller);
+/** Show the value-0 parameter's display text with its label in the context's bubble: to the right
+ *  of the control, pointing sideways, or above it, pointing up or down. */
+void ShowBubbleHorizontalActionFunc(IControl* caller);
+void ShowBubbleVerticalActionFunc(IControl* caller);
 
 /** The base of everything the editor draws and that takes pointer input. A control owns its
  *  rectangle, text style and values: normalised numbers 0 to 1, each optionally bound to a

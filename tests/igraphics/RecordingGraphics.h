@@ -47,6 +47,10 @@ public:
     IGEditorDelegate::OnUIOpen();
   }
   void OnUIClose() override { Log("close"); }
+  void SendMidiMsgFromUI(const IMidiMsg& msg) override
+  {
+    Log("midi %x %d %d", msg.mStatus, msg.mData1, msg.mData2);
+  }
 
   std::vector<std::string> mEvents;
 
@@ -272,6 +276,12 @@ public:
     return mMenuChoice >= 0 ? &menu : nullptr;
   }
   void PlatformResize(bool parentHasResized) override { Log("PlatformResize %d", parentHasResized); }
+  void ShowBubbleControl(IControl*, float x, float y, const char* str, EDirection direction,
+                         IRECT minimum) override
+  {
+    Log("Bubble %g %g %s %d %g %g", x, y, str, static_cast<int>(direction), minimum.Width(),
+        minimum.Height());
+  }
 
   float mMouseX = 0.f;
   float mMouseY = 0.f;

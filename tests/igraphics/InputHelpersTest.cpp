@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "RecordingGraphics.h"
+
+using namespace iplug;
+using namespace iplug::igraphics;
+using namespace iplug::igraphics::test;
+
+namespace
+{
+using Strings = std::vector<std::string>;
+
+class InputHelpersTest : public ::testing::Test
+{
+protected:
+  bool Key(const char* text, bool up = false)
+  {
+    const IKeyPress key(text, 0);
+    return up ? mGraphics.OnKeyUp(0, 0, key) : mGraphics.OnKeyDown(0, 0, key);
+  }
+  Strings TakeEvents() { return std::exchange(mDelegate.mEvents, {}); }
+
+  RecordingDelegate mDelegate;
+  RecordingGraphics mGraphics{mDelegate};
+};
+} // namespace
+
+TEST_F(InputHelpersTest, TheKeyboardPlaysNotesAndReleasesThemAcrossOctaveChanges)
+{
+  std::vector<int> heard;
+  mGraphics.SetQwertyMidiKeyHandlerFunc([&heard](const IMidiMsg& msg) { heard.push_back(msg.mData1); });
+  EXPECT_TRUE(Key("a"));
+  EXPECT_TRUE(Key("a")) << "a repeat is swallowed";
+  EXPECT_TRUE(Key("J"));
+  EXPECT_EQ(TakeEvents(), (Strings{"midi 90 48 127", "midi 90 59 127"}));
+
+  EXPECT_TRUE(Key("x"));
+  EXPECT_EQ(TakeEvents(), (Strings{"midi 80 48 0", "midi 80 59 0"}));
+  EXPECT_TRUE(Key("a", true));
+  EXPECT_TRUE(TakeEvents().empty()) << "already released";
+  EXPECT_TRUE(Key(";"));
+  EXPECT_TRUE(Key(";", true));
+  EXPECT_EQ(TakeEvents(), (Strings{"midi 90 76 127", "midi 80 76 0"}));
+  EXPECT_EQ(heard, (std::vector<int>{48, 59, 48, 59, 76, 76}));
+
+  for (int i = 0; i < 8; ++i)
+    Key("x");
+  Key("p");
+  Key("z");
+  EXPECT_EQ(TakeEvents(), (Strings{"midi 90 111 127", "midi 80 111 0"})) << "the base stops at 96";
+  EXPECT_FALSE(Key("q"));
+  EXPECT_FALSE(Key("ab"));
+}
+
+TEST_F(InputHelpersTest, BubbleActionsShowTheValueWithItsLabel)
+{
+  auto* control = new RecordingControl(IRECT(10, 20, 50, 40), 0, ShowBubbleHorizontalActionFunc);
+  mGraphics.AttachControl(control);
+  control->SetValue(0.75);
+  control->SetDirty(true);
+  control->SetActionFunction(ShowBubbleVerticalActionFunc);
+  control->SetDirty(true);
+  EXPECT_EQ(mGraphics.Calls("Bubble"),
+            (Strings{"Bubble 50 30 12.00 dB 1 50 30", "Bubble 30 20 12.00 dB 0 50 30"}))
+      << "the value just sent, at the right edge and then at the top";
+
+  mGraphics.ClearCalls();
+  control->SetParamIdx(-1);
+  control->SetDirty(true);
+  EXPECT_TRUE(mGraphics.Calls("Bubble").empty()) << "no parameter, no bubble";
+}
+
+TEST_F(InputHelpersTest, SplashClicksAnimate)
+{
+  auto* control = new RecordingControl(IRECT(10, 20, 50, 40), SplashClickActionFunc);
+  mGraphics.AttachControl(control);
+  control->SetDirty(true);
+  EXPECT_TRUE(control->GetAnimationFunction());
+  EXPECT_GE(control->GetAnimationProgress(), 0.0);
+}
+
+TEST_F(InputHelpersTest, HostContextMenuByControlIndex)
+{
+  auto* control = new RecordingControl(IRECT(10, 20, 50, 40), 1);
+  mGraphics.AttachControl(control);
+  control->mLog.clear();
+  control->mContextItems = {"Learn", "Forget"};
+  mGraphics.mMenuChoice = 1;
+  mGraphics.PopupHostContextMenuForParam(0, 1, 12, 22);
+  EXPECT_EQ(mGraphics.Calls("Menu"), Strings{"Menu  2"});
+  EXPECT_EQ(control->mLog, Strings{"Context 1"});
+
+  mGraphics.ClearCalls();
+  mGraphics.PopupHostContextMenuForParam(5, 1, 12, 22);
+  mGraphics.PopupHostContextMenuForParam(0, -1, 12, 22);
+  EXPECT_TRUE(mGraphics.Calls("Menu").empty());
+}
