@@ -642,6 +642,43 @@ bool IGraphics::OnKeyUp(float x, float y, const IKeyPress& key)
   return handled;
 }
 
+void IGraphics::AttachGestureRecognizer(EGestureType type)
+{
+  if (std::find(mRegisteredGestures.begin(), mRegisteredGestures.end(), type) == mRegisteredGestures.end())
+    mRegisteredGestures.push_back(type);
+}
+
+void IGraphics::AttachGestureRecognizerToRegion(const IRECT& bounds, EGestureType type, IGestureFunc func)
+{
+  AttachGestureRecognizer(type);
+  mGestureRegions.push_back({bounds, type, std::move(func)});
+}
+
+bool IGraphics::RespondsToGesture(float x, float y)
+{
+  for (const GestureRegion& region : mGestureRegions)
+    if (region.mBounds.ContainsPoint(x, y))
+      return true;
+  const IControl* control = GetMouseControl(x, y, false);
+  return control && std::any_of(mRegisteredGestures.begin(), mRegisteredGestures.end(),
+                                [control](EGestureType type) { return control->RespondsToGesture(type); });
+}
+
+void IGraphics::OnGestureRecognized(const IGestureInfo& info)
+{
+  bool handled = false;
+  for (const GestureRegion& region : mGestureRegions)
+    if (region.mType == info.type && region.mBounds.ContainsPoint(info.x, info.y) && region.mFunc)
+    {
+      region.mFunc(nullptr, info);
+      handled = true;
+    }
+  if (handled)
+    return;
+  if (IControl* control = GetMouseControl(info.x, info.y, false))
+    control->OnGesture(info);
+}
+
 void IGraphics::SetQwertyMidiKeyHandlerFunc(std::function<void(const IMidiMsg&)> func)
 {
   SetKeyHandlerFunc([this, func = std::move(func)](const IKeyPress& key, bool keyUp)

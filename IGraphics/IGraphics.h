@@ -222,6 +222,21 @@ public:
   void ShowFPSDisplay(bool enable);
 
   // ------------------------------------------------------------------------------------------
+  // Gestures (reported by platforms that recognise them)
+
+  /** Records that gestures of `type` are wanted; a platform with recognisers overrides this to
+   *  install one, and calls the base. */
+  virtual void AttachGestureRecognizer(EGestureType type);
+  /** Runs `func` (with a null control) for gestures of `type` inside `bounds`, before any control. */
+  void AttachGestureRecognizerToRegion(const IRECT& bounds, EGestureType type, IGestureFunc func);
+  void ClearGestureRegions() { mGestureRegions.clear(); }
+  /** True when a region or the control at (x, y) takes some gesture. */
+  bool RespondsToGesture(float x, float y);
+  /** Hands the gesture to the regions of its type that contain it, or else to the control under it. */
+  void OnGestureRecognized(const IGestureInfo& info);
+  const std::vector<EGestureType>& GetRegisteredGestures() const { return mRegisteredGestures; }
+
+  // ------------------------------------------------------------------------------------------
   // Prompts
 
   /** A menu of display texts for enumerated parameters (and integer ones that have texts), a
@@ -625,6 +640,14 @@ private:
   bool mEnableTooltips = false;
 
   KeyHandlerFunc mKeyHandlerFunc;
+  struct GestureRegion
+  {
+    IRECT mBounds;
+    EGestureType mType;
+    IGestureFunc mFunc;
+  };
+  std::vector<GestureRegion> mGestureRegions;
+  std::vector<EGestureType> mRegisteredGestures;
   int mQwertyBaseNote = 48;
   std::bitset<128> mQwertyNotesDown;
   DisplayTickFunc mDisplayTickFunc;

@@ -77,9 +77,25 @@ void IControl::SetDelegate(IGEditorDelegate& delegate, IGraphics& graphics)
 {
   mDelegate = &delegate;
   mGraphics = &graphics;
+  for (const auto& gesture : mGestureFuncs)
+    graphics.AttachGestureRecognizer(gesture.first);
   OnInit();
   OnResize();
   OnRescale();
+}
+
+void IControl::OnGesture(const IGestureInfo& info)
+{
+  if (const auto found = mGestureFuncs.find(info.type); found != mGestureFuncs.end() && found->second)
+    found->second(this, info);
+}
+
+IControl& IControl::AttachGestureRecognizer(EGestureType type, IGestureFunc func)
+{
+  mGestureFuncs[type] = std::move(func);
+  if (mGraphics)
+    mGraphics->AttachGestureRecognizer(type);
+  return *this;
 }
 
 template <class Func> void IControl::ForValIdx(int valIdx, Func func)

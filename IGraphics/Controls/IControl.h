@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "IBlend.h"
 #include "IColor.h"
+#include "IGestureInfo.h"
 #include "IGraphicsConstants.h"
 #include "IKeyPress.h"
 #include "IMidiMsg.h"
@@ -27,6 +29,7 @@ class IGraphics;
 class IPopupMenu;
 
 using IActionFunction = std::function<void(IControl*)>;
+using IGestureFunc = std::function<void(IControl*, const IGestureInfo&)>;
 
 /** Does nothing: an action function that is set but inert. */
 void EmptyClickActionFunc(IControl* caller);
@@ -93,6 +96,8 @@ public:
 
   virtual void OnMsgFromDelegate(int /*msgTag*/, int /*dataSize*/, const void* /*data*/) {}
   virtual void OnMidi(const IMidiMsg& /*msg*/) {}
+  /** Runs the function attached for the gesture's type, if any. */
+  virtual void OnGesture(const IGestureInfo& info);
   /** Adds the items of a right-click menu; adding none means no menu opens. */
   virtual void CreateContextMenu(IPopupMenu& /*contextMenu*/) {}
   /** A value chosen in a prompt menu: the chosen item's index is taken as the real value. A null
@@ -169,6 +174,11 @@ public:
 
   /** A host's request to mark the control; colour 0 red, 1 blue, 2 green, 3 yellow. */
   void SetPTParameterHighlight(bool isHighlighted, int color);
+
+  /** Runs `func` for gestures of `type` over the control; the context is asked to recognise them
+   *  (now, or when the control is attached). */
+  IControl& AttachGestureRecognizer(EGestureType type, IGestureFunc func);
+  bool RespondsToGesture(EGestureType type) const { return mGestureFuncs.contains(type); }
 
   void StartAnimation(int durationMs);
   void Animate();
@@ -267,6 +277,7 @@ private:
   double mAnimationStartTime = 0.0;
   double mAnimationDuration = 0.0;
   std::vector<Value> mVals;
+  std::unordered_map<EGestureType, IGestureFunc> mGestureFuncs;
 };
 
 } // namespace iplug::igraphics

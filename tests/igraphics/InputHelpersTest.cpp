@@ -95,3 +95,33 @@ TEST_F(InputHelpersTest, HostContextMenuByControlIndex)
   mGraphics.PopupHostContextMenuForParam(0, -1, 12, 22);
   EXPECT_TRUE(mGraphics.Calls("Menu").empty());
 }
+
+TEST_F(InputHelpersTest, GesturesGoToRegionsFirstThenToTheControlUnderThem)
+{
+  std::vector<std::string> heard;
+  const IGestureFunc record = [&heard](IControl* c, const IGestureInfo& info)
+  { heard.push_back((c ? "control " : "region ") + std::to_string(static_cast<int>(info.scale))); };
+  auto* control = new RecordingControl(IRECT(10, 10, 50, 50));
+  control->AttachGestureRecognizer(EGestureType::Pinch, record);
+  EXPECT_TRUE(mGraphics.GetRegisteredGestures().empty());
+  mGraphics.AttachControl(control);
+  EXPECT_EQ(mGraphics.GetRegisteredGestures(), std::vector<EGestureType>{EGestureType::Pinch});
+  mGraphics.AttachGestureRecognizerToRegion(IRECT(0, 0, 20, 20), EGestureType::Pinch, record);
+
+  IGestureInfo pinch;
+  pinch.type = EGestureType::Pinch;
+  pinch.scale = 2.f;
+  for (const auto& [x, y] : {std::pair{15.f, 15.f}, {30.f, 30.f}, {100.f, 100.f}})
+  {
+    pinch.x = x;
+    pinch.y = y;
+    mGraphics.OnGestureRecognized(pinch);
+  }
+  pinch.type = EGestureType::Rotate;
+  mGraphics.OnGestureRecognized(pinch);
+  EXPECT_EQ(heard, (Strings{"region 2", "control 2"}));
+  EXPECT_TRUE(mGraphics.RespondsToGesture(30, 30));
+  EXPECT_FALSE(mGraphics.RespondsToGesture(100, 100));
+  mGraphics.ClearGestureRegions();
+  EXPECT_FALSE(mGraphics.RespondsToGesture(5, 5));
+}
