@@ -29,9 +29,8 @@ namespace
 /** Both channels go through their oversamplers in lockstep and their voices side by side, as a
  *  pipeline four frames deep: frame i is interpolated and its envelopes followed while frame i - 1
  *  runs through the waveshapers, frame i - 2 through the output stages and frame i - 3 through the
- *  decimators. Each
- *  channel's arithmetic and its order are those of processing it alone, frame by frame; all input
- *  samples of a frame are read before any output sample of it is written. */
+ *  decimators. Each channel's arithmetic and its order are those of processing it alone, frame by
+ *  frame; all input samples of a frame are read before any output sample of it is written. */
 class StereoPipeline
 {
 public:
