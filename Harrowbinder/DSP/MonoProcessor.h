@@ -59,8 +59,7 @@ struct MonoProcessor
    *  sample only. audio thread: no allocation, no lock */
   float Tick(float x) noexcept
   {
-    const Shaping<float> shaping = StartTick(*this, x);
-    return FinishTick(*this, Tanh(shaping.argument), shaping);
+    return FinishTick(*this, Shape(StartTick(*this, x)));
   }
 
   /** What is in flight between calls of AdvancePairs, for COUNT samples of two voices. */
@@ -111,12 +110,9 @@ struct MonoProcessor
     for (int i = 0; i < COUNT; ++i)
     {
       if constexpr (FINISH)
-        Split(FinishTick(pair, pipeline.shaped[i], pipeline.shaping[i]), ya[i], yb[i]);
+        Split(FinishTick(pair, pipeline.shaped[i]), ya[i], yb[i]);
       if constexpr (SHAPE)
-      {
-        pipeline.shaping[i] = pipeline.started[i];
-        pipeline.shaped[i] = TanhLanes(pipeline.started[i].argument);
-      }
+        pipeline.shaped[i] = Shape(pipeline.started[i]);
       if constexpr (START)
         pipeline.started[i] = StartTick(pair, Join(xa[i], xb[i]));
     }
@@ -198,8 +194,7 @@ public:
   {
     Lanes lanes;
     Shaping<Float4> started[COUNT]; // envelopes followed
-    Shaping<Float4> shaping[COUNT]; // ... and waveshaped into `shaped`
-    Float4 shaped[COUNT];
+    Float4 shaped[COUNT];           // ... and waveshaped
   };
 
 private:
@@ -216,13 +211,7 @@ private:
 
   /** Voice a's and voice b's samples into the lanes, narrowed to single precision. */
   static Float4 Join(float a, float b) noexcept { return Float4{a, b, a, b}; }
-  static Float4 Join(double a, double b) noexcept
-  {
-    using Double2 [[gnu::vector_size(16)]] = double;
-    using Float2 [[gnu::vector_size(8)]] = float;
-    const Float2 narrow = __builtin_convertvector(Double2{a, b}, Float2);
-    return __builtin_shufflevector(narrow, narrow, 0, 1, 0, 1);
-  }
+  static Float4 Join(double a, double b) noexcept { return NarrowLanes(TanhDouble2{a, b}); }
 
   static void Split(Float4 lanes, float& a, float& b) noexcept
   {
@@ -231,8 +220,7 @@ private:
   }
   static void Split(Float4 lanes, double& a, double& b) noexcept
   {
-    using Double2 [[gnu::vector_size(16)]] = double;
-    const Double2 wide = __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 0, 1), Double2);
+    const TanhDouble2 wide = WidenLanes(lanes);
     a = wide[0];
     b = wide[1];
   }
@@ -310,12 +298,22 @@ private:
     s.mPrevDriven = b;
   }
 
-  /** From the waveshaper's output w (within +-1) to the output sample: output gain, then the
-   *  crossing emphasis restarted at each sign change of the output. */
-  template <class S, class V> static V FinishTick(S& s, V w, const Shaping<V>& shaping) noexcept
+  static float Saturate(float x) noexcept { return Tanh(x); }
+  static Float4 Saturate(Float4 x) noexcept { return TanhLanes(x); }
+
+  /** The waveshaper, its output (within +-1) scaled by the gains of its sample. It depends on
+   *  nothing but its argument, so it needs no state. */
+  template <class V> static V Shape(const Shaping<V>& shaping) noexcept
+  {
+    return shaping.compression * (Saturate(shaping.argument) * shaping.levelGain);
+  }
+
+  /** From the shaped sample to the output sample: output gain, then the crossing emphasis
+   *  restarted at each sign change of the output. */
+  template <class S, class V> static V FinishTick(S& s, V scaled) noexcept
   {
     s.mOutputGainSmooth = Smooth(s.mOutputGainSmooth, Target(s.mOutputGain));
-    const V shaped = s.mOutputGainSmooth * (shaping.compression * (w * shaping.levelGain));
+    const V shaped = s.mOutputGainSmooth * scaled;
     s.mCrossingEnv =
         Decay(SameSign(shaped, s.mPrevShaped) ? s.mCrossingEnv : Splat<V>(1.f), s.mCrossingRelease);
     s.mPrevShaped = shaped;

@@ -3,11 +3,40 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using TanhFloat4 [[gnu::vector_size(16)]] = float;
+using TanhDouble2 [[gnu::vector_size(16)]] = double;
+
+// The compiler does not see the generic conversions below as single instructions.
+/** Lanes 0 and 1 in double precision. */
+inline TanhDouble2 WidenLanes(TanhFloat4 lanes) noexcept
+{
+#if defined(__SSE2__)
+  return _mm_cvtps_pd(lanes);
+#else
+  return __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 0, 1), TanhDouble2);
+#endif
+}
+
+/** Both lanes rounded to single precision into lanes 0 and 1, repeated in lanes 2 and 3. */
+inline TanhFloat4 NarrowLanes(TanhDouble2 pair) noexcept
+{
+#if defined(__SSE2__)
+  const TanhFloat4 narrow = _mm_cvtpd_ps(pair);
+  return _mm_movelh_ps(narrow, narrow);
+#else
+  using Float2 [[gnu::vector_size(8)]] = float;
+  const Float2 narrow = __builtin_convertvector(pair, Float2);
+  return __builtin_shufflevector(narrow, narrow, 0, 1, 0, 1);
+#endif
+}
 
 namespace tanh_detail
 {
-using Double2 [[gnu::vector_size(16)]] = double;
+using Double2 = TanhDouble2;
 using Bits2 [[gnu::vector_size(16)]] = std::uint64_t;
 
 /** The constants of TanhLanes, each as a full vector. Defined out of line, so that the compiler
@@ -38,10 +67,9 @@ extern const Constants CONSTANTS;
 inline TanhFloat4 TanhLanes(TanhFloat4 lanes) noexcept
 {
   using namespace tanh_detail;
-  using Float2 [[gnu::vector_size(8)]] = float;
   const Constants& k = CONSTANTS;
 
-  const Double2 x = __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 0, 1), Double2);
+  const Double2 x = WidenLanes(lanes);
   const Bits2 sign = std::bit_cast<Bits2>(x) & k.sign;
   const Double2 t2 = std::bit_cast<Double2>(std::bit_cast<Bits2>(x) ^ sign) * k.two;
   const Double2 t = t2 > k.limit ? k.limit : t2; // NaN fails the test and stays
@@ -65,9 +93,7 @@ inline TanhFloat4 TanhLanes(TanhFloat4 lanes) noexcept
   const Double2 p = r + r2 * q;
   const Double2 expm1t = scale * (d * p + p + d) + (scale - k.one);
   const Double2 magnitude = expm1t / (expm1t + k.two);
-  const Float2 rounded =
-      __builtin_convertvector(std::bit_cast<Double2>(std::bit_cast<Bits2>(magnitude) | sign), Float2);
-  return __builtin_shufflevector(rounded, rounded, 0, 1, 0, 1);
+  return NarrowLanes(std::bit_cast<Double2>(std::bit_cast<Bits2>(magnitude) | sign));
 }
 
 /** The correctly rounded single-precision tanh of one argument. */
