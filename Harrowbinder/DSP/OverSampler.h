@@ -133,7 +133,7 @@ public:
         });
     for (int c = 0; c < N; ++c)
     {
-      down[c] = lanes[c]->mDownChannels[STAGES - 1].Get(0);
+      down[c] = lanes[c]->template DownSlice<STAGES>();
       lanes[c]->template RecoverInterpolators<STAGES>(up[c]);
     }
   }
@@ -146,7 +146,7 @@ public:
         {
           constexpr int K = STAGES + 1 - step;
           for (int c = 0; c < N; ++c)
-            lanes[c]->template Decimate<K>(K == 1 ? &samples[c] : lanes[c]->mDownChannels[K - 2].Get(0));
+            lanes[c]->template Decimate<K>(K == 1 ? &samples[c] : lanes[c]->template DownSlice<K - 1>());
         });
     for (int c = 0; c < N; ++c)
       lanes[c]->RecoverDecimators(samples[c]);
@@ -310,24 +310,26 @@ private:
     DecimateLanes<STAGES>(lanes, samples);
   }
 
+  // Channel 0, which the cascade runs on, always exists: its filters and buffers are taken from
+  // the lists without a range check.
+  template <int K> T* DownSlice() const noexcept { return mDownChannels[K - 1].GetList()[0]; }
+
   /** Stage K's interpolator of channel 0 turns the 2^(K-1) samples of `in` into the 2^K of its
    *  buffer, earlier first. */
   template <int K> const T* Interpolate(const T* in) noexcept
   {
-    T* up = mUpChannels[K - 1].Get(0);
-    auto& upsampler = *std::get<K - 1>(mUpsamplers).Get(0);
-    for (int i = 0; i < 1 << (K - 1); ++i)
-      upsampler.ProcessSample(up[2 * i], up[2 * i + 1], in[i]);
+    T* up = mUpChannels[K - 1].GetList()[0];
+    auto& upsampler = *std::get<K - 1>(mUpsamplers).GetList()[0];
+    upsampler.template ProcessBlock<1 << (K - 1)>(up, in);
     return up;
   }
 
   /** Stage K's decimator of channel 0 turns the 2^K samples of its buffer into 2^(K-1) in `out`. */
   template <int K> void Decimate(T* out) noexcept
   {
-    const T* down = mDownChannels[K - 1].Get(0);
-    auto& downsampler = *std::get<K - 1>(mDownsamplers).Get(0);
-    for (int i = 0; i < 1 << (K - 1); ++i)
-      out[i] = downsampler.ProcessSample(down + 2 * i);
+    const T* down = DownSlice<K>();
+    auto& downsampler = *std::get<K - 1>(mDownsamplers).GetList()[0];
+    downsampler.template ProcessBlock<1 << (K - 1)>(out, down);
   }
 
   // A non-finite value would stay in the recursive filter states for good, so that one bad sample

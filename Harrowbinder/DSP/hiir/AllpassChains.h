@@ -53,6 +53,20 @@ public:
     return u;
   }
 
+  /** Process on COUNT inputs in turn: `input(i)` gives the i-th, `output(i, y)` takes its result.
+   *  The state stays in a local copy meanwhile: as far as the compiler knows, the callers' output
+   *  stores might alias it, which would send it through memory from each sample to the next.
+   *  audio thread: no allocation, no lock */
+  template <int COUNT, class Input, class Output> void ProcessBlock(Input&& input, Output&& output) noexcept
+  {
+    AllpassChains chains = *this;
+#pragma GCC unroll 16
+    for (int i = 0; i < COUNT; ++i)
+      output(i, chains.Process(input(i)));
+    for (int k = 0; k <= PAIRS; ++k)
+      mState[k] = chains.mState[k];
+  }
+
 private:
   static constexpr int PAIRS = (NC + 1) / 2;
 

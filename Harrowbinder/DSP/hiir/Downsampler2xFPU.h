@@ -16,8 +16,16 @@ public:
    *  chain A, the earlier chain B. audio thread: no allocation, no lock */
   T ProcessSample(const T* input) noexcept
   {
-    const auto y = mChains.Process(Pair{input[1], input[0]});
-    return T(0.5) * (y[1] + y[0]);
+    T output;
+    ProcessBlock<1>(&output, input);
+    return output;
+  }
+
+  /** COUNT samples out of the 2 x COUNT of `input`. audio thread: no allocation, no lock */
+  template <int COUNT> void ProcessBlock(T* output, const T* input) noexcept
+  {
+    mChains.template ProcessBlock<COUNT>([input](int i) { return Pair{input[2 * i + 1], input[2 * i]}; },
+                                         [output](int i, Pair y) { output[i] = T(0.5) * (y[1] + y[0]); });
   }
 
 private:

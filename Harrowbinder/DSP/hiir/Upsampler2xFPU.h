@@ -16,9 +16,21 @@ public:
    *  audio thread: no allocation, no lock */
   void ProcessSample(T& out0, T& out1, T input) noexcept
   {
-    const auto y = mChains.Process(Pair{input, input});
-    out0 = y[0];
-    out1 = y[1];
+    T output[2];
+    ProcessBlock<1>(output, &input);
+    out0 = output[0];
+    out1 = output[1];
+  }
+
+  /** 2 x COUNT samples out of the COUNT of `input`. audio thread: no allocation, no lock */
+  template <int COUNT> void ProcessBlock(T* output, const T* input) noexcept
+  {
+    mChains.template ProcessBlock<COUNT>([input](int i) { return Pair{input[i], input[i]}; },
+                                         [output](int i, Pair y)
+                                         {
+                                           output[2 * i] = y[0];
+                                           output[2 * i + 1] = y[1];
+                                         });
   }
 
 private:
