@@ -107,6 +107,7 @@ struct MonoProcessor
   {
     Lanes& pair = pipeline.lanes;
     pair.ReadTargets(a, b);
+#pragma GCC unroll 8
     for (int i = 0; i < COUNT; ++i)
     {
       if constexpr (FINISH)
