@@ -128,6 +128,7 @@ public:
     ForEachStage<STAGES>(
         [&](auto stage)
         {
+#pragma GCC unroll 4
           for (int c = 0; c < N; ++c)
             up[c] = lanes[c]->template Interpolate<stage>(up[c]);
         });
@@ -145,6 +146,7 @@ public:
         [&](auto step)
         {
           constexpr int K = STAGES + 1 - step;
+#pragma GCC unroll 4
           for (int c = 0; c < N; ++c)
             lanes[c]->template Decimate<K>(K == 1 ? &samples[c] : lanes[c]->template DownSlice<K - 1>());
         });
