@@ -57,20 +57,20 @@ HostError UsageError(const std::string& message)
 
 const CommandSpec& FindCommand(const std::vector<std::string>& words, size_t& consumed)
 {
-  for (const CommandSpec& spec : COMMANDS)
+  for (const CommandSpec& entry : COMMANDS)
   {
-    const std::string name = spec.mName;
+    const std::string name = entry.mName;
     const size_t space = name.find(' ');
     if (space == std::string::npos && !words.empty() && words[0] == name)
     {
       consumed = 1;
-      return spec;
+      return entry;
     }
     if (space != std::string::npos && words.size() >= 2 && words[0] == name.substr(0, space) &&
         words[1] == name.substr(space + 1))
     {
       consumed = 2;
-      return spec;
+      return entry;
     }
   }
   if (!words.empty() && words[0] == "preset")
@@ -117,9 +117,9 @@ void StoreOption(CommandLine& line, EOption option, const std::string& value)
 
 const OptionSpec* FindOption(const std::string& name)
 {
-  for (const OptionSpec& spec : OPTIONS)
-    if (name == spec.mName)
-      return &spec;
+  for (const OptionSpec& entry : OPTIONS)
+    if (name == entry.mName)
+      return &entry;
   return nullptr;
 }
 

@@ -439,20 +439,20 @@ public:
 
   std::optional<GradientSpec> FindGradient(const std::string& id) const
   {
-    std::optional<GradientSpec> spec = ReadGradient(id);
-    if (!spec)
-      return spec;
+    std::optional<GradientSpec> description = ReadGradient(id);
+    if (!description)
+      return description;
     std::unordered_set<std::string> seen{id};
-    std::string next = spec->mHref;
+    std::string next = description->mHref;
     for (int depth = 0; depth < MAX_GRADIENT_REFERENCES && !next.empty() && seen.insert(next).second; ++depth)
     {
       const std::optional<GradientSpec> referenced = ReadGradient(next);
       if (!referenced)
         break;
-      spec->InheritFrom(*referenced);
+      description->InheritFrom(*referenced);
       next = referenced->mHref;
     }
-    return spec;
+    return description;
   }
 
 private:
@@ -576,10 +576,10 @@ public:
   {
     static_assert(std::is_same_v<Paint, tag::attribute::fill> ||
                   std::is_same_v<Paint, tag::attribute::stroke>);
-    PaintSpec spec{PaintSpec::EKind::Reference};
-    spec.mReference.assign(boost::begin(fragment), boost::end(fragment));
-    (SetFallback(spec, fallback), ...);
-    (std::is_same_v<Paint, tag::attribute::fill> ? mStyle.mFill : mStyle.mStroke) = spec;
+    PaintSpec description{PaintSpec::EKind::Reference};
+    description.mReference.assign(boost::begin(fragment), boost::end(fragment));
+    (SetFallback(description, fallback), ...);
+    (std::is_same_v<Paint, tag::attribute::fill> ? mStyle.mFill : mStyle.mStroke) = description;
   }
 
   void set(tag::attribute::fill_opacity, double v) { mStyle.mFillOpacity = std::clamp(v, 0.0, 1.0); }
@@ -611,15 +611,15 @@ public:
   template <class Tag, class... Args> void set(Tag, const Args&...) {}
 
 protected:
-  static void SetFallback(PaintSpec& spec, tag::value::none) { spec.mFallback = PaintSpec::EKind::None; }
-  static void SetFallback(PaintSpec& spec, tag::value::currentColor)
+  static void SetFallback(PaintSpec& description, tag::value::none) { description.mFallback = PaintSpec::EKind::None; }
+  static void SetFallback(PaintSpec& description, tag::value::currentColor)
   {
-    spec.mFallback = PaintSpec::EKind::CurrentColor;
+    description.mFallback = PaintSpec::EKind::CurrentColor;
   }
-  static void SetFallback(PaintSpec& spec, int rgb)
+  static void SetFallback(PaintSpec& description, int rgb)
   {
-    spec.mFallback = PaintSpec::EKind::Color;
-    spec.mRGB = rgb;
+    description.mFallback = PaintSpec::EKind::Color;
+    description.mRGB = rgb;
   }
   template <class Other> static void SetFallback(PaintSpec&, const Other&) {}
 
@@ -805,22 +805,22 @@ private:
     return paint;
   }
 
-  SVGImage::Paint MakePaint(const PaintSpec& spec, double opacity, const Bounds& box) const
+  SVGImage::Paint MakePaint(const PaintSpec& description, double opacity, const Bounds& box) const
   {
-    switch (spec.mKind)
+    switch (description.mKind)
     {
     case PaintSpec::EKind::None:
       return {};
     case PaintSpec::EKind::Color:
-      return ColorPaint(spec.mRGB, opacity);
+      return ColorPaint(description.mRGB, opacity);
     case PaintSpec::EKind::CurrentColor:
       return ColorPaint(mStyle.mCurrentColor, opacity);
     case PaintSpec::EKind::Reference:
       break;
     }
-    if (const std::optional<GradientSpec> gradient = mDoc.FindGradient(spec.mReference))
+    if (const std::optional<GradientSpec> gradient = mDoc.FindGradient(description.mReference))
       return GradientPaint(*gradient, opacity, box);
-    PaintSpec fallback{spec.mFallback, spec.mRGB};
+    PaintSpec fallback{description.mFallback, description.mRGB};
     return fallback.mKind == PaintSpec::EKind::Reference ? SVGImage::Paint()
                                                          : MakePaint(fallback, opacity, box);
   }

@@ -25,7 +25,7 @@ enum class ELength
   kPtrDiff
 };
 
-struct Spec
+struct Directive
 {
   std::string flagsWidthPrecision; // as written, a '*' replaced by the argument it consumed
   ELength length = ELength::kNone;
@@ -43,16 +43,16 @@ public:
   std::string Format(std::string_view fmt);
 
 private:
-  void ParseFlagsWidthPrecision(std::string_view fmt, size_t& pos, Spec& spec);
-  void ReadNumber(std::string_view fmt, size_t& pos, Spec& spec);
-  static void ParseLength(std::string_view fmt, size_t& pos, Spec& spec);
-  void AppendConversion(const Spec& spec);
+  void ParseFlagsWidthPrecision(std::string_view fmt, size_t& pos, Directive& directive);
+  void ReadNumber(std::string_view fmt, size_t& pos, Directive& directive);
+  static void ParseLength(std::string_view fmt, size_t& pos, Directive& directive);
+  void AppendConversion(const Directive& directive);
   intmax_t ReadSigned(ELength length);
   uintmax_t ReadUnsigned(ELength length);
   void AppendObject(CFTypeRef object);
-  void AppendCString(const Spec& spec, const char* text);
+  void AppendCString(const Directive& directive, const char* text);
 
-  template <class T> void AppendPrintf(const Spec& spec, const char* lengthText, T value);
+  template <class T> void AppendPrintf(const Directive& directive, const char* lengthText, T value);
 
   va_list mArgs;
   std::string mOut;
@@ -67,61 +67,61 @@ std::string Formatter::Format(std::string_view fmt)
     if (percent == std::string_view::npos)
       break;
     pos = percent + 1;
-    Spec spec;
-    ParseFlagsWidthPrecision(fmt, pos, spec);
-    ParseLength(fmt, pos, spec);
+    Directive directive;
+    ParseFlagsWidthPrecision(fmt, pos, directive);
+    ParseLength(fmt, pos, directive);
     if (pos >= fmt.size())
     {
       mOut.append(fmt.substr(percent)); // an incomplete conversion at the end stays as written
       break;
     }
-    spec.conversion = fmt[pos++];
-    AppendConversion(spec);
+    directive.conversion = fmt[pos++];
+    AppendConversion(directive);
   }
   return std::move(mOut);
 }
 
-void Formatter::ReadNumber(std::string_view fmt, size_t& pos, Spec& spec)
+void Formatter::ReadNumber(std::string_view fmt, size_t& pos, Directive& directive)
 {
   if (pos < fmt.size() && fmt[pos] == '*')
   {
     ++pos;
-    spec.flagsWidthPrecision += std::to_string(va_arg(mArgs, int));
+    directive.flagsWidthPrecision += std::to_string(va_arg(mArgs, int));
     return;
   }
   while (pos < fmt.size() && fmt[pos] >= '0' && fmt[pos] <= '9')
-    spec.flagsWidthPrecision += fmt[pos++];
+    directive.flagsWidthPrecision += fmt[pos++];
 }
 
-void Formatter::ParseFlagsWidthPrecision(std::string_view fmt, size_t& pos, Spec& spec)
+void Formatter::ParseFlagsWidthPrecision(std::string_view fmt, size_t& pos, Directive& directive)
 {
   while (pos < fmt.size() && std::string_view("-+ #0").find(fmt[pos]) != std::string_view::npos)
-    spec.flagsWidthPrecision += fmt[pos++];
-  ReadNumber(fmt, pos, spec);
+    directive.flagsWidthPrecision += fmt[pos++];
+  ReadNumber(fmt, pos, directive);
   if (pos < fmt.size() && fmt[pos] == '.')
   {
-    spec.flagsWidthPrecision += fmt[pos++];
-    ReadNumber(fmt, pos, spec);
+    directive.flagsWidthPrecision += fmt[pos++];
+    ReadNumber(fmt, pos, directive);
   }
 }
 
-void Formatter::ParseLength(std::string_view fmt, size_t& pos, Spec& spec)
+void Formatter::ParseLength(std::string_view fmt, size_t& pos, Directive& directive)
 {
   auto next = [&](char c) { return pos < fmt.size() && fmt[pos] == c ? (++pos, true) : false; };
   if (next('h'))
-    spec.length = next('h') ? ELength::kChar : ELength::kShort;
+    directive.length = next('h') ? ELength::kChar : ELength::kShort;
   else if (next('l'))
-    spec.length = next('l') ? ELength::kLongLong : ELength::kLong;
+    directive.length = next('l') ? ELength::kLongLong : ELength::kLong;
   else if (next('q'))
-    spec.length = ELength::kLongLong;
+    directive.length = ELength::kLongLong;
   else if (next('L'))
-    spec.length = ELength::kLongDouble;
+    directive.length = ELength::kLongDouble;
   else if (next('z'))
-    spec.length = ELength::kSize;
+    directive.length = ELength::kSize;
   else if (next('j'))
-    spec.length = ELength::kIntMax;
+    directive.length = ELength::kIntMax;
   else if (next('t'))
-    spec.length = ELength::kPtrDiff;
+    directive.length = ELength::kPtrDiff;
 }
 
 intmax_t Formatter::ReadSigned(ELength length)
@@ -170,9 +170,9 @@ uintmax_t Formatter::ReadUnsigned(ELength length)
   }
 }
 
-template <class T> void Formatter::AppendPrintf(const Spec& spec, const char* lengthText, T value)
+template <class T> void Formatter::AppendPrintf(const Directive& directive, const char* lengthText, T value)
 {
-  const std::string format = "%" + spec.flagsWidthPrecision + lengthText + spec.conversion;
+  const std::string format = "%" + directive.flagsWidthPrecision + lengthText + directive.conversion;
   const int size = std::snprintf(nullptr, 0, format.c_str(), value);
   if (size <= 0)
     return;
@@ -194,29 +194,29 @@ void Formatter::AppendObject(CFTypeRef object)
   CFRelease(description);
 }
 
-void Formatter::AppendCString(const Spec& spec, const char* text)
+void Formatter::AppendCString(const Directive& directive, const char* text)
 {
   if (!text)
-    return AppendPrintf(spec, "", "(null)");
+    return AppendPrintf(directive, "", "(null)");
   // 8-bit text that is not UTF-8 is read as Mac Roman, the platform's 8-bit encoding.
   std::optional<std::string> utf8 = cf::DecodeToUtf8(text, kCFStringEncodingUTF8);
   if (!utf8)
     utf8 = cf::DecodeToUtf8(text, kCFStringEncodingMacRoman);
-  AppendPrintf(spec, "", utf8->c_str());
+  AppendPrintf(directive, "", utf8->c_str());
 }
 
-void Formatter::AppendConversion(const Spec& spec)
+void Formatter::AppendConversion(const Directive& directive)
 {
-  switch (spec.conversion)
+  switch (directive.conversion)
   {
   case 'd':
   case 'i':
-    return AppendPrintf(spec, "j", ReadSigned(spec.length));
+    return AppendPrintf(directive, "j", ReadSigned(directive.length));
   case 'u':
   case 'o':
   case 'x':
   case 'X':
-    return AppendPrintf(spec, "j", ReadUnsigned(spec.length));
+    return AppendPrintf(directive, "j", ReadUnsigned(directive.length));
   case 'f':
   case 'F':
   case 'e':
@@ -225,15 +225,15 @@ void Formatter::AppendConversion(const Spec& spec)
   case 'G':
   case 'a':
   case 'A':
-    if (spec.length == ELength::kLongDouble)
-      return AppendPrintf(spec, "L", va_arg(mArgs, long double));
-    return AppendPrintf(spec, "", va_arg(mArgs, double));
+    if (directive.length == ELength::kLongDouble)
+      return AppendPrintf(directive, "L", va_arg(mArgs, long double));
+    return AppendPrintf(directive, "", va_arg(mArgs, double));
   case 'c':
-    return AppendPrintf(spec, "", va_arg(mArgs, int));
+    return AppendPrintf(directive, "", va_arg(mArgs, int));
   case 's':
-    return AppendCString(spec, va_arg(mArgs, const char*));
+    return AppendCString(directive, va_arg(mArgs, const char*));
   case 'p':
-    return AppendPrintf(spec, "", va_arg(mArgs, void*));
+    return AppendPrintf(directive, "", va_arg(mArgs, void*));
   case '@':
     return AppendObject(va_arg(mArgs, CFTypeRef));
   case '%':
@@ -244,8 +244,8 @@ void Formatter::AppendConversion(const Spec& spec)
     return;
   default:
     mOut += '%';
-    mOut += spec.flagsWidthPrecision;
-    mOut += spec.conversion;
+    mOut += directive.flagsWidthPrecision;
+    mOut += directive.conversion;
   }
 }
 
