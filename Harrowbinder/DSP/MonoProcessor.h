@@ -62,6 +62,25 @@ struct MonoProcessor
     return FinishTick(*this, Shape(StartTick(*this, x)));
   }
 
+  /** The step of the harmonic display's probe: `Tick` with the drive target applied directly and
+   *  without the output gain, so it shows the shape of the saturation at the drive alone. Neither
+   *  smoothed gain is read or written. [main thread] no allocation */
+  float TickForGraphics(float x) noexcept
+  {
+    return Emphasise(*this, Shape(StartDriven(*this, Target(mDriveGain) * x)));
+  }
+
+  /** Sets the rate fields for a voice run at `oversampledRate` (Hz): the release coefficients
+   *  scale with it, so the time constants stay fixed in seconds. */
+  void SetOversampledRate(float oversampledRate) noexcept
+  {
+    mOversampledRate = oversampledRate;
+    mRateRatio = oversampledRate / 44100.f;
+    mPeakRelease = 80000.f * mRateRatio;
+    mCycleRelease = 500.f * mRateRatio;
+    mCrossingRelease = 20.f * mRateRatio;
+  }
+
   /** What is in flight between calls of AdvancePairs, for COUNT samples of two voices. */
   template <int COUNT> struct PairPipeline;
 
@@ -279,7 +298,12 @@ private:
   template <class S, class V> static Shaping<V> StartTick(S& s, V x) noexcept
   {
     s.mDriveGainSmooth = Smooth(s.mDriveGainSmooth, Target(s.mDriveGain));
-    const V b = s.mDriveGainSmooth * x;
+    return StartDriven(s, s.mDriveGainSmooth * x);
+  }
+
+  /** StartTick from the driven sample `b` on. */
+  template <class S, class V> static Shaping<V> StartDriven(S& s, V b) noexcept
+  {
     FollowEnvelopes(s, b);
     s.mPeakSmooth = Smooth(s.mPeakSmooth, s.mPeakEnv);
     s.mLevelGain = 1.f - Min(0.7f, Max(0.f, 0.9f * s.mPeakSmooth));
@@ -314,7 +338,12 @@ private:
   template <class S, class V> static V FinishTick(S& s, V scaled) noexcept
   {
     s.mOutputGainSmooth = Smooth(s.mOutputGainSmooth, Target(s.mOutputGain));
-    const V shaped = s.mOutputGainSmooth * scaled;
+    return Emphasise(s, s.mOutputGainSmooth * scaled);
+  }
+
+  /** The crossing emphasis, restarted at each sign change of `shaped`. */
+  template <class S, class V> static V Emphasise(S& s, V shaped) noexcept
+  {
     s.mCrossingEnv =
         Decay(SameSign(shaped, s.mPrevShaped) ? s.mCrossingEnv : Splat<V>(1.f), s.mCrossingRelease);
     s.mPrevShaped = shaped;

@@ -127,12 +127,5 @@ void Processor::UpdateRate(float hostRate) noexcept
     return;
   mSampleRate = hostRate;
   for (int v = 0; v < mVoiceCount; ++v)
-  {
-    MonoProcessor& voice = mVoices[v];
-    voice.mOversampledRate = hostRate * OVERSAMPLING;
-    voice.mRateRatio = hostRate * OVERSAMPLING / 44100.f;
-    voice.mPeakRelease = 80000.f * voice.mRateRatio;
-    voice.mCycleRelease = 500.f * voice.mRateRatio;
-    voice.mCrossingRelease = 20.f * voice.mRateRatio;
-  }
+    mVoices[v].SetOversampledRate(hostRate * OVERSAMPLING);
 }
