@@ -1,7 +1,15 @@
 #pragma once
 
+#include <vector>
+
+#include "Controls/ControlItem.h"
 #include "DSP/Processor.h"
 #include "IPlugAU.h"
+
+namespace iplug::igraphics
+{
+class IGraphics;
+}
 
 /** The effect: two parameters, "Output Gain" and "Drive" (both in dB), mapped onto the voices of the
  *  stereo saturation processor, which every audio block runs through. */
@@ -24,8 +32,16 @@ public:
   /** audio thread: no allocation, no lock */
   void ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept override;
 
+  /** The knobs the last layout made, Output Gain first. [main thread] */
+  const std::vector<ControlItem>& GetControlItems() const { return mControlItems; }
+
 private:
+  /** [main thread] The editor's controls on a fresh context: background, corner resizer, harmonic
+   *  display, skin, the two knobs over it and the information button. */
+  void LayoutEditor(iplug::igraphics::IGraphics* g);
+
   Processor mProcessor;
+  std::vector<ControlItem> mControlItems;
 };
 
 /** Constructs the effect in `memory` (which must hold sizeof(Harrowbinder) bytes, suitably aligned), or

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AboutButton.h"
+#include "HarmonicViewer.h"
+#include "Harrowbinder.h"
+#include "ICornerResizerControl.h"
+#include "IPanelControl.h"
+#include "RecordingGraphics.h"
+#include "Skin.h"
+#include "VTektKnob.h"
+
+using namespace iplug;
+using namespace iplug::igraphics;
+using namespace iplug::igraphics::test;
+
+namespace
+{
+class LayoutTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    mPlug->SetMakeGraphicsFunc([this] { return mLast = new RecordingGraphics(*mPlug); });
+  }
+
+  std::unique_ptr<Harrowbinder> mPlug{MakePlug(nullptr)};
+  RecordingGraphics* mLast = nullptr;
+};
+
+template <class T> bool Is(IControl* control)
+{
+  return dynamic_cast<T*>(control) != nullptr;
+}
+} // namespace
+
+TEST_F(LayoutTest, ControlsInOrderWithTheirRectangles)
+{
+  ASSERT_NE(mPlug->OpenWindow(nullptr), nullptr);
+  IGraphics& g = *mLast;
+  ASSERT_EQ(g.NControls(), 6);
+  EXPECT_TRUE(Is<IPanelControl>(g.GetControl(0)));
+  EXPECT_EQ(g.GetControl(0)->GetRECT(), IRECT(0, 0, 600, 300));
+  EXPECT_TRUE(Is<HarmonicViewer>(g.GetControl(1)));
+  EXPECT_EQ(g.GetControl(1)->GetRECT(), IRECT(200, 20, 580, 280));
+  EXPECT_TRUE(Is<Skin>(g.GetControl(2)));
+  EXPECT_EQ(g.GetControl(2)->GetRECT(), IRECT(0, 0, 600, 300));
+  EXPECT_TRUE(Is<VTektKnob>(g.GetControl(3)));
+  EXPECT_EQ(g.GetControl(3)->GetParamIdx(), Harrowbinder::kOutputGain);
+  EXPECT_EQ(g.GetControl(3)->GetRECT(), IRECT(52.5f, 172.5f, 147.5f, 267.5f));
+  EXPECT_TRUE(Is<VTektKnob>(g.GetControl(4)));
+  EXPECT_EQ(g.GetControl(4)->GetParamIdx(), Harrowbinder::kDrive);
+  EXPECT_EQ(g.GetControl(4)->GetRECT(), IRECT(52.5f, 32.5f, 147.5f, 127.5f));
+  EXPECT_TRUE(Is<AboutButton>(g.GetControl(5)));
+  EXPECT_EQ(g.GetControl(5)->GetRECT(), IRECT(0, 281, 19, 300));
+  for (int i = 1; i < 6; ++i)
+    EXPECT_EQ(g.GetControl(i)->GetParamIdx() < 0, i != 3 && i != 4) << i;
+
+  ICornerResizerControl* resizer = g.GetCornerResizer();
+  ASSERT_NE(resizer, nullptr);
+  EXPECT_LT(g.GetControlIdx(resizer), 0) << "the resize handle is kept apart from the list";
+  EXPECT_EQ(resizer->GetRECT(), IRECT(580, 280, 600, 300));
+  EXPECT_EQ(g.GetResizerMode(), EUIResizerMode::Scale);
+  EXPECT_TRUE(g.MouseOverEnabled());
+
+  const std::vector<ControlItem>& items = mPlug->GetControlItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].mControl, g.GetControl(3));
+  EXPECT_EQ(items[1].mControl, g.GetControl(4));
+  EXPECT_EQ(items[0].mSpare, 0);
+}
+
+TEST_F(LayoutTest, CaptionsReadOutputGainAndDrive)
+{
+  mPlug->OpenWindow(nullptr);
+  mLast->ClearCalls();
+  mLast->GetControl(2)->Draw(*mLast);
+  EXPECT_EQ(mLast->Calls("Text"), (std::vector<std::string>{"Text Output Gain 100 281.5 100 281.5",
+                                                            "Text Drive 100 141.5 100 141.5"}));
+}
+
+TEST_F(LayoutTest, ReopeningTheEditorGivesTwoItemsAgain)
+{
+  for (int opening = 0; opening < 3; ++opening)
+  {
+    ASSERT_NE(mPlug->OpenWindow(nullptr), nullptr);
+    EXPECT_EQ(mPlug->GetControlItems().size(), 2u);
+    EXPECT_EQ(mPlug->GetControlItems()[1].mControl, mLast->GetControl(4));
+    mPlug->CloseWindow();
+  }
+}
+
+TEST_F(LayoutTest, KnobsShowParameterValuesSetBeforeOpening)
+{
+  const IParam* drive = mPlug->ParamAt(Harrowbinder::kDrive);
+  ASSERT_NE(drive, nullptr);
+  mPlug->SetParameterValue(Harrowbinder::kDrive, 0.75);
+  mPlug->OpenWindow(nullptr);
+  EXPECT_NEAR(mLast->GetControl(4)->GetValue(), 0.75, 1e-4);
+  EXPECT_DOUBLE_EQ(mLast->GetControl(4)->GetValue(), drive->CurrentNormalised());
+}
