@@ -9,12 +9,15 @@
 #include <string_view>
 
 #include "IBitmapControl.h"
+#include "IBubbleControl.h"
 #include "ICornerResizerControl.h"
 #include "IFPSDisplayControl.h"
 #include "IGEditorDelegate.h"
 #include "IPanelControl.h"
 #include "IParam.h"
+#include "IPopupMenuControl.h"
 #include "ISVGControl.h"
+#include "ITextEntryControl.h"
 
 namespace iplug::igraphics
 {
@@ -75,6 +78,53 @@ void IGraphics::AttachCornerResizer(ICornerResizerControl* control, EUIResizerMo
   control->SetDelegate(mDelegate, *this);
 }
 
+void IGraphics::AttachPopupMenuControl(const IText& text, const IRECT& bounds)
+{
+  if (mPopupMenuControl)
+    return;
+  mPopupMenuControl = std::make_unique<IPopupMenuControl>(text, bounds);
+  mPopupMenuControl->SetDelegate(mDelegate, *this);
+}
+
+void IGraphics::RemovePopupMenuControl()
+{
+  if (!mPopupMenuControl)
+    return;
+  mPopupMenuControl->CloseMenu();
+  ForgetControl(mPopupMenuControl.get());
+  InvalidateRegion(mPopupMenuControl->GetRECT());
+  mPopupMenuControl.reset();
+}
+
+void IGraphics::AttachTextEntryControl()
+{
+  if (mTextEntryControl)
+    return;
+  mTextEntryControl = std::make_unique<ITextEntryControl>();
+  mTextEntryControl->SetDelegate(mDelegate, *this);
+}
+
+void IGraphics::RemoveTextEntryControl()
+{
+  if (!mTextEntryControl)
+    return;
+  mTextEntryControl->DismissEdit();
+  ForgetControl(mTextEntryControl.get());
+  InvalidateRegion(mTextEntryControl->GetRECT());
+  mTextEntryControl.reset();
+}
+
+void IGraphics::AttachBubbleControl(const IText& text)
+{
+  AttachBubbleControl(new IBubbleControl(text));
+}
+
+void IGraphics::AttachBubbleControl(IBubbleControl* control)
+{
+  control->SetDelegate(mDelegate, *this);
+  mBubbleControls.Add(control);
+}
+
 IControl* IGraphics::GetControlWithTag(int tag) const
 {
   const auto found = mCtrlTags.find(tag);
@@ -91,10 +141,22 @@ void IGraphics::ForgetControl(IControl* control)
     mMouseOver = nullptr;
     mMouseOverIdx = -1;
   }
+  // An open prompt of the control closes: its result would have nowhere to go.
   if (control == mInTextEntry)
+  {
     mInTextEntry = nullptr;
+    if (mTextEntryControl)
+      mTextEntryControl->DismissEdit();
+  }
   if (control == mInPopupMenu)
+  {
     mInPopupMenu = nullptr;
+    if (mPopupMenuControl)
+      mPopupMenuControl->CloseMenu();
+  }
+  for (int i = 0; i < mBubbleControls.GetSize(); ++i)
+    if (mBubbleControls.Get(i)->GetCaller() == control)
+      mBubbleControls.Get(i)->Dismiss();
   std::erase_if(mCtrlTags, [control](const auto& entry) { return entry.second == control; });
 }
 
@@ -135,6 +197,9 @@ void IGraphics::DeleteAllControls()
   mInPopupMenu = nullptr;
   mCornerResizer.reset();
   mFPSDisplay.reset();
+  mTextEntryControl.reset();
+  mPopupMenuControl.reset();
+  mBubbleControls.Empty(true);
   mControls.Empty(true);
   mCtrlTags.clear();
 }
@@ -170,6 +235,12 @@ void IGraphics::ForAllControlsFunc(const std::function<void(IControl*)>& func)
     func(mFPSDisplay.get());
   if (mCornerResizer)
     func(mCornerResizer.get());
+  if (mTextEntryControl)
+    func(mTextEntryControl.get());
+  if (mPopupMenuControl)
+    func(mPopupMenuControl.get());
+  for (int i = 0; i < mBubbleControls.GetSize(); ++i)
+    func(mBubbleControls.Get(i));
 }
 
 void IGraphics::ForStandardControlsFunc(const std::function<void(IControl*)>& func)
@@ -200,12 +271,12 @@ void IGraphics::ForControlInGroup(const char* group, const std::function<void(IC
 
 void IGraphics::HideControl(int paramIdx, bool hide)
 {
-  ForControlWithParam(paramIdx, [hide](IControl* control) { control->Hide(hide); });
+  ForMatchingControls(&IControl::Hide, paramIdx, hide);
 }
 
 void IGraphics::DisableControl(int paramIdx, bool disable)
 {
-  ForControlWithParam(paramIdx, [disable](IControl* control) { control->SetDisabled(disable); });
+  ForMatchingControls(&IControl::SetDisabled, paramIdx, disable);
 }
 
 void IGraphics::SetAllControlsDirty()
@@ -247,8 +318,12 @@ bool IGraphics::IsDirty(IRECTList& rects)
 {
   if (mDisplayTickFunc)
     mDisplayTickFunc();
+  HideReleasedBubbles();
   ForAllControlsFunc([](IControl* control) { control->Animate(); });
-  bool dirty = false;
+  bool dirty = mInvalidRegions.Count() > 0;
+  for (int i = 0; i < mInvalidRegions.Count(); ++i)
+    rects.Append(mInvalidRegions.At(i).Padded(0.75f));
+  mInvalidRegions.RemoveAll();
   ForAllControlsFunc(
       [&](IControl* control)
       {
@@ -259,6 +334,22 @@ bool IGraphics::IsDirty(IRECTList& rects)
         }
       });
   return dirty;
+}
+
+void IGraphics::InvalidateRegion(const IRECT& bounds)
+{
+  if (!bounds.IsEmpty())
+    mInvalidRegions.Append(bounds);
+}
+
+void IGraphics::HideReleasedBubbles()
+{
+  for (int i = 0; i < mBubbleControls.GetSize(); ++i)
+  {
+    IBubbleControl* bubble = mBubbleControls.Get(i);
+    if (bubble->GetCaller() && !ControlIsCaptured(bubble->GetCaller()))
+      bubble->Dismiss();
+  }
 }
 
 void IGraphics::Draw(IRECTList& rects)
@@ -439,12 +530,17 @@ IControl* IGraphics::GetMouseControl(float x, float y, bool capture, bool mouseO
   const auto captured = mCapturedMap.find(touchId);
   if (captured != mCapturedMap.end())
     return captured->second;
-  if (mouseOver && !mEnableMouseOver)
-    return nullptr;
 
   IControl* control = nullptr;
   int idx = -1;
-  if (mCornerResizer && mCornerResizer->GetRECT().ContainsPoint(x, y))
+  // An open menu or text entry takes every event, as a platform's would.
+  if (mPopupMenuControl && mPopupMenuControl->GetExpanded())
+    control = mPopupMenuControl.get();
+  else if (mTextEntryControl && mTextEntryControl->GetEditing())
+    control = mTextEntryControl.get();
+  else if (mouseOver && !mEnableMouseOver)
+    return nullptr;
+  else if (mCornerResizer && mCornerResizer->GetRECT().ContainsPoint(x, y))
     control = mCornerResizer.get();
   else if (mFPSDisplay && mFPSDisplay->GetRECT().ContainsPoint(x, y))
     control = mFPSDisplay.get();
@@ -543,13 +639,16 @@ void IGraphics::OnMouseDrag(const std::vector<IMouseInfo>& points)
     OnDragResize(points[0].x, points[0].y);
     return;
   }
-  // An open platform text field takes the pointer.
-  if (mInTextEntry)
+  // An open text entry takes the pointer: the toolkit's own gets the drags, a platform's field
+  // handles them itself.
+  IControl* onlyTarget = mInTextEntry ? mTextEntryControl.get() : nullptr;
+  if (mInTextEntry && !onlyTarget)
     return;
   for (const IMouseInfo& point : points)
   {
     const auto captured = mCapturedMap.find(point.ms.touchID);
-    if (captured != mCapturedMap.end() && (point.dX != 0.f || point.dY != 0.f))
+    if (captured != mCapturedMap.end() && (!onlyTarget || captured->second == onlyTarget) &&
+        (point.dX != 0.f || point.dY != 0.f))
       captured->second->OnMouseDrag(point.x, point.y, point.dX, point.dY, point.ms);
   }
 }
@@ -777,7 +876,11 @@ void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IREC
 {
   mInTextEntry = &control;
   mTextEntryValIdx = valIdx;
-  CreatePlatformTextEntry(control.GetParamIdx(valIdx), text, bounds, control.GetTextEntryLength(), str);
+  if (mTextEntryControl)
+    mTextEntryControl->CreateTextEntry(control.GetParamIdx(valIdx), text, bounds,
+                                       control.GetTextEntryLength(), str);
+  else
+    CreatePlatformTextEntry(control.GetParamIdx(valIdx), text, bounds, control.GetTextEntryLength(), str);
 }
 
 void IGraphics::SetControlValueAfterTextEdit(const char* str)
@@ -790,6 +893,22 @@ void IGraphics::SetControlValueAfterTextEdit(const char* str)
     control->SetValueFromUserInput(param->NormalisedFromReal(param->StringToValue(str)), mTextEntryValIdx);
   else
     control->OnTextEntryCompletion(str, mTextEntryValIdx);
+}
+
+void IGraphics::ShowBubbleControl(IControl* control, float x, float y, const char* str, EDirection direction,
+                                  IRECT minimumContentBounds)
+{
+  IBubbleControl* chosen = nullptr;
+  for (int i = 0; i < mBubbleControls.GetSize() && !chosen; ++i)
+    if (mBubbleControls.Get(i)->GetCaller() == control)
+      chosen = mBubbleControls.Get(i);
+  for (int i = 0; i < mBubbleControls.GetSize() && !chosen; ++i)
+    if (!mBubbleControls.Get(i)->GetCaller())
+      chosen = mBubbleControls.Get(i);
+  if (!chosen)
+    chosen = mBubbleControls.Get(0);
+  if (chosen)
+    chosen->ShowBubble(control, x, y, str, direction, minimumContentBounds);
 }
 
 void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx)
@@ -820,6 +939,12 @@ void IGraphics::DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRE
   mInPopupMenu = &control;
   mPopupMenuValIdx = valIdx;
   mIsContextMenu = isContext;
+  if (mPopupMenuControl)
+  {
+    // The selection arrives through SetControlValueAfterPopupMenu when the user chooses.
+    mPopupMenuControl->CreatePopupMenu(menu, bounds);
+    return;
+  }
   bool isAsync = false;
   IPopupMenu* chosen = CreatePlatformPopupMenu(menu, bounds, isAsync);
   if (!isAsync)

@@ -32,9 +32,12 @@
 namespace iplug::igraphics
 {
 
+class IBubbleControl;
 class ICornerResizerControl;
 class IFPSDisplayControl;
 class IGEditorDelegate;
+class IPopupMenuControl;
+class ITextEntryControl;
 
 /** The graphics context of one open editor. It owns the controls, collects the regions that must
  *  be redrawn and draws them through the abstract drawing operations below, routes pointer, key
@@ -88,12 +91,28 @@ public:
   void AttachCornerResizer(ICornerResizerControl* control, EUIResizerMode mode = EUIResizerMode::Scale,
                            bool layoutOnResize = false);
 
+  /** The toolkit's own popup menu, its panels kept inside `bounds` (empty: the whole editor), and
+   *  text entry; while one is absent prompts use the platform's menu or text field. Attaching a
+   *  second one does nothing; removing one that is open closes it without a result. */
+  void AttachPopupMenuControl(const IText& text = DEFAULT_TEXT, const IRECT& bounds = IRECT());
+  void RemovePopupMenuControl();
+  void AttachTextEntryControl();
+  void RemoveTextEntryControl();
+  /** Adds a value bubble; with several, a control keeps the one it has, else takes a free one. */
+  void AttachBubbleControl(const IText& text = DEFAULT_TEXT);
+  /** Takes ownership. */
+  void AttachBubbleControl(IBubbleControl* control);
+
   int NControls() const { return mControls.GetSize(); }
   IControl* GetControl(int idx) const { return mControls.Get(idx); }
   int GetControlIdx(const IControl* control) const { return mControls.Find(control); }
   IControl* GetControlWithTag(int tag) const;
   ICornerResizerControl* GetCornerResizer() const { return mCornerResizer.get(); }
   IFPSDisplayControl* GetFPSDisplay() const { return mFPSDisplay.get(); }
+  IPopupMenuControl* GetPopupMenuControl() const { return mPopupMenuControl.get(); }
+  ITextEntryControl* GetTextEntryControl() const { return mTextEntryControl.get(); }
+  int NBubbleControls() const { return mBubbleControls.GetSize(); }
+  IBubbleControl* GetBubbleControl(int idx) const { return mBubbleControls.Get(idx); }
 
   /** Removal releases a capture the control holds, clears any prompt or mouse-over record that
    *  names it, deletes it and marks everything dirty. */
@@ -109,7 +128,8 @@ public:
   void SetControlSize(int idx, float width, float height);
   void SetControlBounds(int idx, const IRECT& bounds);
 
-  /** The list in index order, then the FPS display and the corner resizer. */
+  /** The list in index order, then the FPS display, the corner resizer, the text entry, the popup
+   *  menu and the bubbles. */
   void ForAllControlsFunc(const std::function<void(IControl*)>& func);
   /** The list only. */
   void ForStandardControlsFunc(const std::function<void(IControl*)>& func);
@@ -117,6 +137,11 @@ public:
   void ForControlWithParam(int paramIdx, const std::function<void(IControl*)>& func);
   /** List controls whose non-empty group equals `group`. */
   void ForControlInGroup(const char* group, const std::function<void(IControl*)>& func);
+  /** Calls `method` with `args` on every list control bound to the parameter. */
+  template <class Method, class... Args> void ForMatchingControls(Method method, int paramIdx, Args... args)
+  {
+    ForControlWithParam(paramIdx, [&](IControl* control) { (control->*method)(args...); });
+  }
   void HideControl(int paramIdx, bool hide);
   void DisableControl(int paramIdx, bool disable);
   void SetAllControlsDirty();
@@ -129,10 +154,14 @@ public:
   // ------------------------------------------------------------------------------------------
   // The drawing loop (called by the platform layer each frame)
 
-  /** Adds the padded rectangle of every dirty control to `rects`; true when there was any. */
+  /** Adds the padded rectangle of every dirty control, and the regions invalidated since the last
+   *  call, to `rects`; true when there was any. */
   bool IsDirty(IRECTList& rects);
   /** Draws every control that overlaps a region, in z-order, clipped to the region. */
   void Draw(IRECTList& rects);
+  /** Redraws `bounds` with the next frame though no control there changed: a special control
+   *  moved away from it or closed. */
+  void InvalidateRegion(const IRECT& bounds);
   /** One region per frame: the bounds of all dirty rectangles. */
   void SetStrictDrawing(bool strict);
 
@@ -258,12 +287,10 @@ public:
   void PopupHostContextMenuForParam(IControl* control, int paramIdx, float x, float y);
   void PopupHostContextMenuForParam(int controlIdx, int paramIdx, float x, float y);
   /** Shows `str` in a bubble at (x, y) for `control`, pointing along `direction`, with at least
-   *  the size of `minimumContentBounds`. The toolkit has no bubble control of its own, so the
-   *  base shows nothing; a platform with a native bubble overrides this. */
-  virtual void ShowBubbleControl(IControl* /*control*/, float /*x*/, float /*y*/, const char* /*str*/,
-                                 EDirection /*direction*/, IRECT /*minimumContentBounds*/)
-  {
-  }
+   *  the size of `minimumContentBounds`, until the control is no longer held. Nothing without an
+   *  attached bubble control. */
+  void ShowBubbleControl(IControl* control, float x, float y, const char* str, EDirection direction,
+                         IRECT minimumContentBounds);
   IControl* GetControlInPopupMenu() const { return mInPopupMenu; }
 
   // ------------------------------------------------------------------------------------------
@@ -596,6 +623,8 @@ private:
   void ForgetControl(IControl* control);
   bool OnQwertyMidiKey(const IKeyPress& key, bool keyUp, const std::function<void(const IMidiMsg&)>& func);
   void DeleteAllControls();
+  /** Hides the bubbles whose control is no longer held. */
+  void HideReleasedBubbles();
   void ForValueParams(IControl* control, const std::function<void(int paramIdx)>& func);
   bool DoLoadFont(const char* fontID, const PlatformFontPtr& font);
   void DrawStroke(const IColor& color, const IBlend* blend, float thickness);
@@ -608,6 +637,10 @@ private:
   std::unordered_map<int, IControl*> mCtrlTags;
   std::unique_ptr<ICornerResizerControl> mCornerResizer;
   std::unique_ptr<IFPSDisplayControl> mFPSDisplay;
+  std::unique_ptr<ITextEntryControl> mTextEntryControl;
+  std::unique_ptr<IPopupMenuControl> mPopupMenuControl;
+  WDL_PtrList<IBubbleControl> mBubbleControls;
+  IRECTList mInvalidRegions;
   IPopupMenu mPromptPopupMenu;
 
   int mWidth;

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "IBubbleControl.h"
 #include "ICornerResizerControl.h"
 #include "IFPSDisplayControl.h"
 #include "IGraphics.h"
 #include "IPlugPaths.h"
+#include "IPopupMenuControl.h"
+#include "ITextEntryControl.h"
 #include "SVGParser.h"
 #include "StaticStorage.h"
 

@@ -78,6 +78,7 @@ public:
   /** Called by the platform with the menu once the user has chosen. */
   void SetFunction(std::function<void(IPopupMenu*)> func) { mPopupFunc = std::move(func); }
   void ExecFunction();
+  const std::function<void(IPopupMenu*)>& GetFunction() const { return mPopupFunc; }
 
 private:
   Item* Insert(std::unique_ptr<Item> item, int index);

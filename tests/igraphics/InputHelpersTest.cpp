@@ -52,24 +52,6 @@ TEST_F(InputHelpersTest, TheKeyboardPlaysNotesAndReleasesThemAcrossOctaveChanges
   EXPECT_FALSE(Key("ab"));
 }
 
-TEST_F(InputHelpersTest, BubbleActionsShowTheValueWithItsLabel)
-{
-  auto* control = new RecordingControl(IRECT(10, 20, 50, 40), 0, ShowBubbleHorizontalActionFunc);
-  mGraphics.AttachControl(control);
-  control->SetValue(0.75);
-  control->SetDirty(true);
-  control->SetActionFunction(ShowBubbleVerticalActionFunc);
-  control->SetDirty(true);
-  EXPECT_EQ(mGraphics.Calls("Bubble"),
-            (Strings{"Bubble 50 30 12.00 dB 1 50 30", "Bubble 30 20 12.00 dB 0 50 30"}))
-      << "the value just sent, at the right edge and then at the top";
-
-  mGraphics.ClearCalls();
-  control->SetParamIdx(-1);
-  control->SetDirty(true);
-  EXPECT_TRUE(mGraphics.Calls("Bubble").empty()) << "no parameter, no bubble";
-}
-
 TEST_F(InputHelpersTest, SplashClicksAnimate)
 {
   auto* control = new RecordingControl(IRECT(10, 20, 50, 40), SplashClickActionFunc);

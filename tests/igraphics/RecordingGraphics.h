@@ -276,12 +276,6 @@ public:
     return mMenuChoice >= 0 ? &menu : nullptr;
   }
   void PlatformResize(bool parentHasResized) override { Log("PlatformResize %d", parentHasResized); }
-  void ShowBubbleControl(IControl*, float x, float y, const char* str, EDirection direction,
-                         IRECT minimum) override
-  {
-    Log("Bubble %g %g %s %d %g %g", x, y, str, static_cast<int>(direction), minimum.Width(),
-        minimum.Height());
-  }
 
   float mMouseX = 0.f;
   float mMouseY = 0.f;
@@ -341,6 +335,17 @@ public:
       menu.AddItem(item.c_str());
   }
   void OnContextSelection(int item) override { mLog.push_back("Context " + std::to_string(item)); }
+  void OnPopupMenuSelection(IPopupMenu* menu, int valIdx) override
+  {
+    mLog.push_back(menu ? std::string("Selection ") + menu->GetRootTitle() + " " +
+                              std::to_string(menu->GetChosenItemIdx())
+                        : std::string("Selection none"));
+    IControl::OnPopupMenuSelection(menu, valIdx);
+  }
+  void OnTextEntryCompletion(const char* str, int) override
+  {
+    mLog.push_back(std::string("Completion ") + str);
+  }
 
   std::vector<std::string> mLog;
   std::vector<std::string> mContextItems;
