@@ -698,7 +698,8 @@ void IGraphics::PushLayer(ILayer* layer)
 {
   mLayers.push(layer);
   UpdateLayer();
-  PathTransformReset(true);
+  // Saved transforms stay: a control may save one before its layer and restore it after.
+  PathTransformReset(false);
   PathClipRegion(layer->Bounds());
   PathClear();
 }
@@ -712,7 +713,7 @@ ILayer* IGraphics::PopLayer()
     mLayers.pop();
   }
   UpdateLayer();
-  PathTransformReset(true);
+  PathTransformReset(false);
   PathClipRegion();
   PathClear();
   return layer;
@@ -779,20 +780,27 @@ void BlurAlphaTransposed(const uint8_t* in, uint8_t* out, int rows, int length, 
   {
     const uint8_t* src = in + static_cast<size_t>(row) * length * 4 + alpha;
     uint8_t* dst = out + static_cast<size_t>(row) * 4 + alpha;
-    // How many inputs up to index k each equal the one before them.
+    // How many of the inputs read so far, counting back from the last one read, equal the one
+    // before them. Output i reads input i + n - 1; past the end of the row nothing more is read.
     int equalRun = 0;
-    auto extendRun = [&](int k) { equalRun = (k > 0 && src[k * 4] == src[(k - 1) * 4]) ? equalRun + 1 : 0; };
+    int lastRead = -1;
+    auto read = [&](int k)
+    {
+      equalRun = (k > 0 && src[k * 4] == src[(k - 1) * 4]) ? equalRun + 1 : 0;
+      lastRead = k;
+    };
     for (int k = 0; k < std::min(n - 1, length); ++k)
-      extendRun(k);
+      read(k);
     for (int i = 0; i < length; ++i)
     {
       const int last = i + n - 1;
       if (last < length)
-        extendRun(last);
-      // A window that lies inside the row and holds one value blurs to that value.
-      if (i - n + 1 >= 0 && last < length && equalRun >= 2 * n - 2)
+        read(last);
+      // The last 2n + 1 inputs read were equal: inside the row the sum would give that value, and
+      // at the end of the row the value holds up to the edge.
+      if (equalRun >= 2 * n)
       {
-        dst[static_cast<size_t>(i) * rows * 4] = src[i * 4];
+        dst[static_cast<size_t>(i) * rows * 4] = src[lastRead * 4];
         continue;
       }
       uint32_t sum = 0;

@@ -94,6 +94,20 @@ TEST_F(DrawingTest, BitmapedTextDrawsOneFramePerCharacter)
   EXPECT_TRUE(mGraphics.mCalls.empty());
 }
 
+TEST_F(DrawingTest, LayersResetTheTransformButKeepTheSavedOnes)
+{
+  mGraphics.PathTransformTranslate(3, 4);
+  mGraphics.PathTransformSave();
+  mGraphics.PathTransformScale(2);
+  mGraphics.StartLayer(nullptr, IRECT(10, 20, 30, 60));
+  EXPECT_EQ(mGraphics.GetTransform(), IMatrix());
+  mGraphics.PathTransformScale(5);
+  std::unique_ptr<ILayer> layer = mGraphics.EndLayer();
+  EXPECT_EQ(mGraphics.GetTransform(), IMatrix());
+  mGraphics.PathTransformRestore();
+  EXPECT_EQ(mGraphics.GetTransform(), IMatrix().Translate(3, 4));
+}
+
 TEST_F(DrawingTest, LayersResumeAndDrawFittedOrRotated)
 {
   mGraphics.StartLayer(nullptr, IRECT(10, 20, 30, 60));

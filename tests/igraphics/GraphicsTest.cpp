@@ -480,6 +480,26 @@ TEST_F(GraphicsTest, DropShadowBlursAlphaWithTheGaussianKernel)
     }
 }
 
+TEST_F(GraphicsTest, DropShadowBlurHoldsAnEvenValueToTheEndOfARow)
+{
+  // An opaque 8 x 8 layer, kernel (255, 83) as above: once five equal inputs were read, the output is
+  // that input, also where the window runs past the end of a row. Only the first column and row,
+  // read before five inputs, fade: 255 * 338 / 421 = 204, then 204 * 338 / 421 = 163.
+  mGraphics.StartLayer(nullptr, IRECT(0, 0, 8, 8));
+  std::unique_ptr<ILayer> layer = mGraphics.EndLayer();
+  mGraphics.mLayerPixels.assign(8 * 8 * 4, 255);
+  IShadow shadow;
+  shadow.mBlurSize = 1.f;
+  mGraphics.ApplyLayerDropShadow(layer, shadow);
+  ASSERT_EQ(mGraphics.mShadowMask.size(), 256u);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+    {
+      const int expected = (x == 0 && y == 0) ? 163 : (x == 0 || y == 0) ? 204 : 255;
+      EXPECT_EQ(mGraphics.mShadowMask[static_cast<size_t>(y * 8 + x) * 4 + 3], expected) << x << "," << y;
+    }
+}
+
 TEST_F(GraphicsTest, DrawSVGPlacesScalesAndWindsTheImage)
 {
   // A 24 x 24 frame with a hole, outlined; half opacity, the stroke at 50 % alpha.

@@ -137,7 +137,12 @@ TEST_F(ResourcesTest, BitmapsAreSearchedByScaleAndCached)
   graphics.SetBundleID(mBundleID.c_str());
 
   // Wanted at 2: knob@2x.png is missing, knob@3x.png is next and is scaled down to 2.
+  graphics.PathTransformTranslate(3, 4);
+  graphics.PathTransformSave();
   const IBitmap bitmap = graphics.LoadBitmap("knob.png", 1, false, 2);
+  graphics.PathTransformRestore();
+  EXPECT_EQ(graphics.GetTransform(), IMatrix().Translate(3, 4))
+      << "scaling through a layer keeps saved transforms";
   ASSERT_TRUE(bitmap.IsValid());
   EXPECT_EQ(bitmap.GetScale(), 2);
   EXPECT_EQ(bitmap.W(), 10);
