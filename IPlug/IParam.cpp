@@ -360,9 +360,10 @@ void IParam::FormatNumber(double value, WDL_String& out) const
   if (GetNegateDisplay())
     value = -value;
   const int precision = mDisplayPrecision;
-  if (precision <= 0)
+  // A negative precision, with or without the sign flag, takes "%.*f", which then shows six decimals.
+  if (precision == 0)
     out.SetFormatted(MAX_PARAM_DISPLAY_LEN, "%.0f", std::round(value)); // halves away from zero
-  else if (GetSignDisplay() && value != 0.0)
+  else if (precision > 0 && GetSignDisplay() && value != 0.0)
     out.SetFormatted(MAX_PARAM_DISPLAY_LEN, "%+.*f", precision, value);
   else
     out.SetFormatted(MAX_PARAM_DISPLAY_LEN, "%.*f", precision, value);

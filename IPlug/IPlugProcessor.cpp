@@ -51,7 +51,11 @@ void ParseBuses(std::string_view part, ERoute direction, IOConfig& config)
                  if (token == "*")
                    nChans = IBusInfo::WILDCARD;
                  else
-                   std::from_chars(token.data(), token.data() + token.size(), nChans); // unparsable: 0
+                 {
+                   // As "%d" reads it: an optional sign, digits, anything after them ignored.
+                   const bool plus = token.size() > 1 && token[0] == '+' && token[1] != '-';
+                   std::from_chars(token.data() + plus, token.data() + token.size(), nChans); // unparsable: 0
+                 }
                  if (nChans != 0)
                    config.AddBusInfo(direction, nChans);
                });

@@ -106,9 +106,9 @@ int IPluginBase::ParseVersionString(const char* text)
     if (end == p)
       break;
     part = value;
-    if (!*end)
+    if (*end != '.')
       break;
-    p = end + 1; // one separator
+    p = end + 1;
   }
   const long major = parts[0] < 0 ? 0 : (parts[0] > 0x7FFF ? 0x7FFF : parts[0]);
   return static_cast<int>((major << 16) | ((parts[1] & 0xFF) << 8) | (parts[2] & 0xFF));

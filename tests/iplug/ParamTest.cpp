@@ -72,6 +72,9 @@ TEST(IParam, NumericDisplayFormats)
   whole.InitDouble("Whole", 0., -10., 10., 1.);
   IParam negated;
   negated.InitInt("Neg", 0, -10, 10, "", IParam::kFlagNegateDisplay);
+  IParam unset;
+  unset.InitDouble("Unset", 0., -10., 10., 1., "", IParam::kFlagSignDisplay);
+  unset.SetDisplayPrecision(-1);
 
   const struct
   {
@@ -83,7 +86,8 @@ TEST(IParam, NumericDisplayFormats)
       {gain, -1.5, "-1.50"},      {signedParam, 1.5, "+1.5"}, {signedParam, 0., "0.0"},
       {signedParam, -0.0, "0.0"}, {signedParam, 0.01, "0.0"}, {signedParam, -1.5, "-1.5"},
       {whole, 2.5, "3"},          {whole, -2.5, "-3"},        {whole, -0.4, "0"},
-      {negated, 3., "-3"},        {negated, 0., "0"},
+      {negated, 3., "-3"},        {negated, 0., "0"},         {unset, 3., "3.000000"},
+      {unset, -0.0, "0.000000"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Display(c.param, c.value), c.text) << c.value;

@@ -118,7 +118,9 @@ TEST(IPluginBase, IdentityAndVersions)
   {
     const char* text;
     int version;
-  } versions[] = {{"12.3.4", 0x0C0304}, {"10.5", 0x0A0500}, {"", 0}, {"1.300.2", 0x012C02}, {"7", 0x070000}};
+  } versions[] = {{"12.3.4", 0x0C0304},  {"10.5", 0x0A0500}, {"", 0},
+                  {"1.300.2", 0x012C02}, {"7", 0x070000},    {"3.2b1", 0x030200},
+                  {"1,2,3", 0x010000},   {"4..5", 0x040000}};
   for (const auto& v : versions)
     EXPECT_EQ(IPluginBase::ParseVersionString(v.text), v.version) << v.text;
 }
