@@ -1,14 +1,14 @@
 // harrowbinder-host: renders audio files through the effect's Audio Unit bundle, describes the unit,
 // writes and reads its presets, and runs the demo.
 
-#include "CommandLine.h"
-#include "DemoCommand.h"
-#include "HostError.h"
-#include "InfoCommand.h"
-#include "Interruption.h"
-#include "Messages.h"
-#include "PresetCommand.h"
-#include "RenderCommand.h"
+#include "Commands/CommandLine.h"
+#include "Commands/InfoCommand.h"
+#include "Commands/PresetCommand.h"
+#include "Commands/RenderCommand.h"
+#include "Console/HostError.h"
+#include "Console/Interruption.h"
+#include "Console/Messages.h"
+#include "Demo/DemoCommand.h"
 
 #include <cstdio>
 #include <exception>

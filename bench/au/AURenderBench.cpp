@@ -1,21 +1,21 @@
 // The wrapper's cost: 44.1 kHz stereo rendered through the whole host path (a host render callback
 // supplies the input, AudioUnitRender pulls 512-frame slices from the bundle) next to the processor
-// alone on the same blocks. Both report "x realtime": seconds of audio per second of CPU.
+// alone on the same blocks. Both report "x realtime": seconds of audio per second of CPU. The unit is
+// driven by the tests' host (tests/support).
 #include <benchmark/benchmark.h>
 
 #include <AudioToolbox/AudioToolbox.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <vector>
 
+#include "AUHost.h"
 #include "DSP/Processor.h"
 
 namespace
 {
 constexpr UInt32 FRAMES = 512;
 constexpr double RATE = 44100.;
-constexpr UInt32 SIGNAL_FRAMES = 64 * FRAMES;
+constexpr UInt32 SIGNAL_FRAMES = 64 * FRAMES; // looped over
 
 void ReportRealtime(benchmark::State& state)
 {
@@ -23,26 +23,13 @@ void ReportRealtime(benchmark::State& state)
                                                     benchmark::Counter::kIsRate);
 }
 
-// A stereo test signal in the host's float format, looped over.
-std::vector<float> Signal(UInt32 channel)
-{
-  std::vector<float> samples(SIGNAL_FRAMES);
-  for (UInt32 i = 0; i < SIGNAL_FRAMES; ++i)
-    samples[i] = static_cast<float>(0.5 * std::sin(i * 0.031 * (channel + 1)) + 0.3 * std::sin(i * 0.27));
-  return samples;
-}
-
 // The processor on double blocks converted once from the same signal; it runs at its defaults, as
 // the unit does.
 void BM_ProcessorAlone(benchmark::State& state)
 {
   Processor processor;
-  std::vector<double> in[2];
-  for (UInt32 c = 0; c < 2; ++c)
-  {
-    const std::vector<float> samples = Signal(c);
-    in[c].assign(samples.begin(), samples.end());
-  }
+  const hbtest::Signal signal = hbtest::TestSignal(2, SIGNAL_FRAMES, RATE);
+  std::vector<double> in[2] = {{signal[0].begin(), signal[0].end()}, {signal[1].begin(), signal[1].end()}};
   std::vector<double> out[2] = {std::vector<double>(FRAMES), std::vector<double>(FRAMES)};
   double* outputs[2] = {out[0].data(), out[1].data()};
   UInt32 offset = 0;
@@ -58,58 +45,15 @@ void BM_ProcessorAlone(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessorAlone);
 
-struct CallbackInput
-{
-  std::vector<float> mChannels[2] = {Signal(0), Signal(1)};
-
-  static OSStatus Render(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp* timeStamp, UInt32,
-                         UInt32 nFrames, AudioBufferList* ioData)
-  {
-    const auto* input = static_cast<const CallbackInput*>(refCon);
-    const auto offset = static_cast<UInt32>(timeStamp->mSampleTime) % SIGNAL_FRAMES;
-    for (UInt32 c = 0; c < ioData->mNumberBuffers; ++c)
-    {
-      const float* samples = input->mChannels[c].data() + offset;
-      std::copy(samples, samples + nFrames, static_cast<float*>(ioData->mBuffers[c].mData));
-    }
-    return noErr;
-  }
-};
-
-AudioUnit OpenEffect()
-{
-  setenv("AUDIO_UNIT_PATH", HB_BUNDLE_SEARCH_PATH, 1);
-  const AudioComponentDescription description{0x61756678, 0x49653569, 0x56756461, 0, 0}; // aufx Ie5i Vuda
-  AudioComponent component = AudioComponentFindNext(nullptr, &description);
-  AudioUnit unit = nullptr;
-  if (!component || AudioComponentInstanceNew(component, &unit) != noErr)
-    return nullptr;
-  const AudioStreamBasicDescription format{RATE, kAudioFormatLinearPCM, 0x29, 4, 1, 4, 2, 32, 0};
-  const UInt32 maxFrames = FRAMES;
-  AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, &format,
-                       sizeof(format));
-  AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &format,
-                       sizeof(format));
-  AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &maxFrames,
-                       sizeof(maxFrames));
-  return unit;
-}
-
+// The render callback copies the signal at the slice's sample time, which loops with the signal.
 void BM_HostPath(benchmark::State& state)
 {
-  AudioUnit unit = OpenEffect();
-  if (!unit)
+  hbtest::HostedUnit unit;
+  hbtest::CallbackSource input(hbtest::TestSignal(2, SIGNAL_FRAMES, RATE));
+  if (unit.OpenStatus() != noErr || input.Attach(unit.Unit()) != noErr ||
+      unit.Configure(RATE, 2, FRAMES) != noErr)
   {
-    state.SkipWithError("the bundle could not be opened");
-    return;
-  }
-  CallbackInput input;
-  const AURenderCallbackStruct callback{CallbackInput::Render, &input};
-  AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
-                       sizeof(callback));
-  if (AudioUnitInitialize(unit) != noErr)
-  {
-    state.SkipWithError("the unit could not be initialised");
+    state.SkipWithError("the unit could not be opened and initialised");
     return;
   }
   std::vector<float> out(2 * FRAMES);
@@ -123,17 +67,16 @@ void BM_HostPath(benchmark::State& state)
   for (auto _ : state)
   {
     AudioUnitRenderActionFlags flags = 0;
-    if (AudioUnitRender(unit, &flags, &timeStamp, 0, FRAMES, reinterpret_cast<AudioBufferList*>(&list)) !=
-        noErr)
+    if (AudioUnitRender(unit.Unit(), &flags, &timeStamp, 0, FRAMES,
+                        reinterpret_cast<AudioBufferList*>(&list)) != noErr)
     {
       state.SkipWithError("render failed");
       break;
     }
     benchmark::DoNotOptimize(out.data());
-    timeStamp.mSampleTime += FRAMES;
+    timeStamp.mSampleTime = static_cast<UInt32>(timeStamp.mSampleTime + FRAMES) % SIGNAL_FRAMES;
   }
   ReportRealtime(state);
-  AudioComponentInstanceDispose(unit);
 }
 BENCHMARK(BM_HostPath);
 } // namespace

@@ -1,114 +1,17 @@
 // Rendering through the host path allocates and frees nothing once the unit has rendered once at a
-// slice size. Every allocation of the process goes through the counters below (operator new as
-// well), so the wrapper, the effect and the platform's dispatch are all covered.
+// slice size. The counter sees every call to the allocator on the rendering thread, so the wrapper,
+// the effect and the platform's dispatch are all covered.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
-
 #include "AUHost.h"
+#include "AllocationCounter.h"
 #include "TestGenerator.h"
-
-extern "C"
-{
-  void* __libc_malloc(size_t size);
-  void* __libc_calloc(size_t count, size_t size);
-  void* __libc_realloc(void* pointer, size_t size);
-  void* __libc_memalign(size_t alignment, size_t size);
-  void __libc_free(void* pointer);
-}
-
-namespace
-{
-thread_local bool tCounting = false;
-std::atomic<long> gCalls{0};
-
-void Count()
-{
-  if (tCounting)
-    gCalls.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C"
-{
-  void* malloc(size_t size)
-  {
-    Count();
-    return __libc_malloc(size);
-  }
-
-  void* calloc(size_t count, size_t size)
-  {
-    Count();
-    return __libc_calloc(count, size);
-  }
-
-  void* realloc(void* pointer, size_t size)
-  {
-    Count();
-    return __libc_realloc(pointer, size);
-  }
-
-  void free(void* pointer)
-  {
-    if (pointer)
-      Count();
-    __libc_free(pointer);
-  }
-
-  void* aligned_alloc(size_t alignment, size_t size)
-  {
-    Count();
-    return __libc_memalign(alignment, size);
-  }
-
-  void* memalign(size_t alignment, size_t size)
-  {
-    Count();
-    return __libc_memalign(alignment, size);
-  }
-
-  int posix_memalign(void** out, size_t alignment, size_t size)
-  {
-    Count();
-    void* pointer = __libc_memalign(alignment, size);
-    if (!pointer)
-      return ENOMEM;
-    *out = pointer;
-    return 0;
-  }
-}
 
 using namespace hbtest;
 
 namespace
 {
-// Counts the calls made on this thread while it exists.
-class CountingScope
-{
-public:
-  CountingScope()
-  {
-    gCalls = 0;
-    tCounting = true;
-  }
-  ~CountingScope() { tCounting = false; }
-  long Calls() const { return gCalls.load(); }
-};
-
-int* volatile gSink = nullptr;
-
-TEST(AUAllocation, TheCounterSeesAllocations)
-{
-  CountingScope counting;
-  gSink = new int[4];
-  delete[] gSink;
-  EXPECT_EQ(counting.Calls(), 2);
-}
-
 class AUAllocation : public testing::TestWithParam<std::tuple<bool /*unit source*/, UInt32 /*slice*/>>
 {
 };
@@ -151,7 +54,7 @@ TEST_P(AUAllocation, RenderingAllocatesNothingAfterTheFirstRender)
   AudioUnitParameterEvent event{};
   event.eventType = kParameterEvent_Immediate;
   event.parameter = 1;
-  CountingScope counting;
+  AllocationCounter counting;
   for (int i = 0; i < 200; ++i)
   {
     // Parameter changes between and "during" renders go through atomics and a fixed queue.
@@ -160,7 +63,7 @@ TEST_P(AUAllocation, RenderingAllocatesNothingAfterTheFirstRender)
     AudioUnitScheduleParameters(unit.Unit(), &event, 1);
     ASSERT_EQ(render(), noErr);
   }
-  EXPECT_EQ(counting.Calls(), 0);
+  EXPECT_EQ(counting.Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, AUAllocation,

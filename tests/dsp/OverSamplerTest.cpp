@@ -6,7 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "DSP/OverSampler.h"
 
 namespace
@@ -130,18 +129,6 @@ TEST(OverSampler, EmptyFunctionThrows)
 {
   OverSampler<double> o(kFactor8x, true, 1, 1);
   EXPECT_THROW(o.Process(0.5, std::function<double(double)>()), std::bad_function_call);
-}
-
-TEST(OverSampler, ProcessAllocatesNothing)
-{
-  OverSampler<double> o(kFactor8x, true, 1, 1);
-  const std::vector<double> input = Noise(4096);
-  double gain = 0.5, sum = 0;
-  const long before = AllocationCount();
-  for (double x : input)
-    sum += o.Process(x, std::function<double(double)>([&gain](double v) { return gain * v; }));
-  EXPECT_EQ(AllocationCount(), before);
-  EXPECT_TRUE(std::isfinite(sum));
 }
 
 TEST(OverSampler, LockstepPairMatchesEachAlone)

@@ -11,7 +11,6 @@
 #include <xmmintrin.h>
 #endif
 
-#include "AllocationCounter.h"
 #include "DSP/Processor.h"
 
 namespace
@@ -210,21 +209,6 @@ TEST(Processor, ParameterSettersReachBothVoices)
   }
   EXPECT_EQ(p.GetVoice(2), nullptr);
   EXPECT_EQ(p.GetVoice(-1), nullptr);
-}
-
-TEST(Processor, ProcessBlockAllocatesNothing)
-{
-  Processor p;
-  Stereo in = Noise(200 * BLOCK, 0.9), out(200 * BLOCK);
-  const long before = AllocationCount();
-  for (int offset = 0; offset < in.Frames(); offset += BLOCK)
-  {
-    Drive(p, static_cast<float>(offset % 24));
-    double* inputs[2] = {in.channels[0].data() + offset, in.channels[1].data() + offset};
-    double* outputs[2] = {out.channels[0].data() + offset, out.channels[1].data() + offset};
-    p.ProcessBlock(inputs, outputs, BLOCK, offset < 100 * BLOCK ? 44100.f : 48000.f);
-  }
-  EXPECT_EQ(AllocationCount(), before);
 }
 
 // After a loud burst, a long silence decays every state towards zero; nothing may linger in

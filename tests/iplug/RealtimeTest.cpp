@@ -1,125 +1,15 @@
-// Proves that the audio-thread paths allocate nothing: this binary replaces the global allocation
-// functions with counting ones and checks the count across those calls.
-//
-// GCC cannot see that the replaced operator new below pairs with the replaced delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Proves that the audio-thread paths allocate nothing: every call to the allocator on the test's
+// thread is counted across those calls.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
+#include "AllocationCounter.h"
 #include "IPlugProcessor.h"
 #include "TestPlugin.h"
 
+using hbtest::AllocationCounter;
 using namespace iplug;
-
-namespace
-{
-std::atomic<long> gAllocations{0};
-thread_local bool tCounting = false;
-
-void Count()
-{
-  if (tCounting)
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-// Counts the allocations made on this thread while it lives.
-class AllocationCounter
-{
-public:
-  AllocationCounter() : mStart(gAllocations.load()) { tCounting = true; }
-  ~AllocationCounter() { tCounting = false; }
-  long Count() const { return gAllocations.load() - mStart; }
-
-private:
-  long mStart;
-};
-} // namespace
-
-void* operator new(size_t size)
-{
-  Count();
-  if (void* p = std::malloc(size ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size)
-{
-  return operator new(size);
-}
-void* operator new(size_t size, std::align_val_t align)
-{
-  Count();
-  const size_t a = static_cast<size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-    return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size, std::align_val_t align)
-{
-  return operator new(size, align);
-}
-void operator delete(void* p) noexcept
-{
-  std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-  std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-  std::free(p);
-}
-void operator delete(void* p, size_t, std::align_val_t) noexcept
-{
-  std::free(p);
-}
-void operator delete[](void* p, size_t, std::align_val_t) noexcept
-{
-  std::free(p);
-}
-
-// The C allocator too (the containers grow with realloc), except under a sanitizer, which owns it.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-extern "C"
-{
-  void* __libc_malloc(size_t);
-  void* __libc_calloc(size_t, size_t);
-  void* __libc_realloc(void*, size_t);
-
-  void* malloc(size_t size)
-  {
-    Count();
-    return __libc_malloc(size);
-  }
-  void* calloc(size_t n, size_t size)
-  {
-    Count();
-    return __libc_calloc(n, size);
-  }
-  void* realloc(void* p, size_t size)
-  {
-    Count();
-    return __libc_realloc(p, size);
-  }
-}
-#endif
 
 namespace
 {
@@ -129,15 +19,6 @@ struct Frame : IPlugProcessor
   bool SendMidiMsg(const IMidiMsg&) override { return true; }
 };
 } // namespace
-
-TEST(Realtime, TheCounterSeesAllocations)
-{
-  static int* volatile sink = nullptr; // keeps the compiler from eliding the allocation
-  AllocationCounter counter;
-  sink = new int(1);
-  delete sink;
-  EXPECT_GE(counter.Count(), 1); // the malloc underneath counts too, outside sanitizers
-}
 
 TEST(Realtime, ParameterValuesAndConversionsDoNotAllocate)
 {

@@ -1,4 +1,0 @@
-#pragma once
-
-/** Heap allocations made so far by this thread (global operator new is replaced in this binary). */
-long AllocationCount();
