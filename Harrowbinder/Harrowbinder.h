@@ -40,7 +40,7 @@ private:
    *  display, skin, the two knobs over it and the information button. */
   void LayoutEditor(iplug::igraphics::IGraphics* g);
 
-  Processor mProcessor;
+  dsp::Processor mProcessor;
   std::vector<ControlItem> mControlItems;
 };
 

@@ -14,6 +14,9 @@
 #include <xmmintrin.h>
 #endif
 
+namespace dsp
+{
+
 /** One channel's saturation voice: a level-dependent soft clipper with a slow peak envelope (louder
  *  input is scaled down and driven harder), a half-cycle envelope (compresses each half-wave as it
  *  grows) and a crossing envelope (lifts each half-wave right after a zero crossing). It runs at the
@@ -57,10 +60,7 @@ struct MonoProcessor
 
   /** One oversampled sample in, one out. Non-finite input passes through to the output of the same
    *  sample only. audio thread: no allocation, no lock */
-  float Tick(float x) noexcept
-  {
-    return FinishTick(*this, Shape(StartTick(*this, x)));
-  }
+  float Tick(float x) noexcept { return FinishTick(*this, Shape(StartTick(*this, x))); }
 
   /** The step of the harmonic display's probe: `Tick` with the drive target applied directly and
    *  without the output gain, so it shows the shape of the saturation at the drive alone. Neither
@@ -222,16 +222,28 @@ private:
   {
     return std::atomic_ref<float>(target).load(std::memory_order_relaxed);
   }
-  static Float4 Target(const Float4& target) noexcept { return target; }
-  static float Target(float& target) noexcept { return Load(target); }
+  static Float4 Target(const Float4& target) noexcept
+  {
+    return target;
+  }
+  static float Target(float& target) noexcept
+  {
+    return Load(target);
+  }
   static void Store(float& target, float value) noexcept
   {
     std::atomic_ref<float>(target).store(value, std::memory_order_relaxed);
   }
 
   /** Voice a's and voice b's samples into the lanes, narrowed to single precision. */
-  static Float4 Join(float a, float b) noexcept { return Float4{a, b, a, b}; }
-  static Float4 Join(double a, double b) noexcept { return NarrowLanes(TanhDouble2{a, b}); }
+  static Float4 Join(float a, float b) noexcept
+  {
+    return Float4{a, b, a, b};
+  }
+  static Float4 Join(double a, double b) noexcept
+  {
+    return NarrowLanes(TanhDouble2{a, b});
+  }
 
   static void Split(Float4 lanes, float& a, float& b) noexcept
   {
@@ -245,14 +257,29 @@ private:
     b = wide[1];
   }
 
-  static float Abs(float x) noexcept { return std::fabs(x); }
-  static Float4 Abs(Float4 x) noexcept { return std::bit_cast<Float4>(std::bit_cast<Int4>(x) & 0x7fffffff); }
-  template <class V> static V Splat(float value) noexcept { return V{} + value; }
+  static float Abs(float x) noexcept
+  {
+    return std::fabs(x);
+  }
+  static Float4 Abs(Float4 x) noexcept
+  {
+    return std::bit_cast<Float4>(std::bit_cast<Int4>(x) & 0x7fffffff);
+  }
+  template <class V> static V Splat(float value) noexcept
+  {
+    return V{} + value;
+  }
 
   /** The smaller of the two; NaN in `v` gives `limit` (as std::min(limit, v)). */
-  static float Min(float limit, float v) noexcept { return v < limit ? v : limit; }
+  static float Min(float limit, float v) noexcept
+  {
+    return v < limit ? v : limit;
+  }
   /** The larger of the two; NaN in `v` gives `floor` (as std::max(floor, v)). */
-  static float Max(float floor, float v) noexcept { return floor < v ? v : floor; }
+  static float Max(float floor, float v) noexcept
+  {
+    return floor < v ? v : floor;
+  }
 #if defined(__SSE__)
   // minps and maxps return their second operand when the comparison fails, NaN included.
   static Float4 Min(float limit, Float4 v) noexcept
@@ -323,8 +350,14 @@ private:
     s.mPrevDriven = b;
   }
 
-  static float Saturate(float x) noexcept { return Tanh(x); }
-  static Float4 Saturate(Float4 x) noexcept { return TanhLanes(x); }
+  static float Saturate(float x) noexcept
+  {
+    return Tanh(x);
+  }
+  static Float4 Saturate(Float4 x) noexcept
+  {
+    return TanhLanes(x);
+  }
 
   /** The waveshaper, its output (within +-1) scaled by the gains of its sample. It depends on
    *  nothing but its argument, so it needs no state. */
@@ -358,3 +391,5 @@ static_assert(std::is_standard_layout_v<MonoProcessor> && sizeof(MonoProcessor) 
 static_assert(std::atomic_ref<float>::is_always_lock_free &&
                   alignof(float) >= std::atomic_ref<float>::required_alignment,
               "targets are written as single 32-bit stores");
+
+} // namespace dsp

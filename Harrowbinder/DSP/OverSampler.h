@@ -8,10 +8,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "HalfBandCoefficients.h"
 #include "WDL_PtrList.h"
 #include "WDL_TypedBuf.h"
 #include "hiir/Downsampler2xFPU.h"
 #include "hiir/Upsampler2xFPU.h"
+
+namespace dsp
+{
 
 /** Oversampling factor F; the rate is 2^F. */
 enum EFactor : int
@@ -30,7 +34,7 @@ enum EFactor : int
 template <typename T> class OverSampler
 {
 public:
-  static constexpr int MAX_STAGES = 4;
+  static constexpr int MAX_STAGES = HalfBandCoefficients::STAGE_COUNT;
   static constexpr int DEFAULT_BLOCK_LENGTH = 512;
 
   /** Input and output counts below 1 are taken as 1: `Process` always works on channel 0.
@@ -155,33 +159,8 @@ public:
   }
 
 private:
-  static constexpr int STAGE_COEF_COUNTS[MAX_STAGES] = {12, 4, 3, 2};
-
-  template <int K> using Upsampler = hiir::Upsampler2xFPU<STAGE_COEF_COUNTS[K - 1], T>;
-  template <int K> using Downsampler = hiir::Downsampler2xFPU<STAGE_COEF_COUNTS[K - 1], T>;
-
-  static constexpr double STAGE1_COEFS[] = {0.036681502163648017, 0.13654762463195794, 0.27463175937945444,
-                                            0.4231386174365671,   0.5610986978791953,  0.6775400499741618,
-                                            0.769741833863227,    0.8398896248496389,  0.892260818003879,
-                                            0.9315419599631839,   0.9620945483780842,  0.9878163707328959};
-  static constexpr double STAGE2_COEFS[] = {0.04189399199765617, 0.168903482439952, 0.39056077292116603,
-                                            0.7438957482684793};
-  static constexpr double STAGE3_COEFS[] = {0.05574868081130205, 0.24305119574153072, 0.646699131192682};
-  static constexpr double STAGE4_COEFS[] = {0.10717745346023573, 0.5309143535450456};
-
-  /** Stage K doubles the rate from 2^(K-1) to 2^K times the input rate; its interpolators and
-   *  decimators share these coefficients. */
-  template <int K> static constexpr const double (&Coefficients())[STAGE_COEF_COUNTS[K - 1]]
-  {
-    if constexpr (K == 1)
-      return STAGE1_COEFS;
-    else if constexpr (K == 2)
-      return STAGE2_COEFS;
-    else if constexpr (K == 3)
-      return STAGE3_COEFS;
-    else
-      return STAGE4_COEFS;
-  }
+  template <int K> using Upsampler = hiir::Upsampler2xFPU<HalfBandCoefficients::COUNTS[K - 1], T>;
+  template <int K> using Downsampler = hiir::Downsampler2xFPU<HalfBandCoefficients::COUNTS[K - 1], T>;
 
   /** Calls f with std::integral_constant 1, 2, .. COUNT. */
   template <int COUNT = MAX_STAGES, class F> static void ForEachStage(F&& f)
@@ -196,9 +175,11 @@ private:
   template <int K> void CreateFilters()
   {
     for (int channel = 0; channel < mNInChannels; ++channel)
-      std::get<K - 1>(mUpsamplers).Add(new Upsampler<K>)->SetCoefficients(Coefficients<K>());
+      std::get<K - 1>(mUpsamplers).Add(new Upsampler<K>)->SetCoefficients(HalfBandCoefficients::Stage<K>());
     for (int channel = 0; channel < mNOutChannels; ++channel)
-      std::get<K - 1>(mDownsamplers).Add(new Downsampler<K>)->SetCoefficients(Coefficients<K>());
+      std::get<K - 1>(mDownsamplers)
+          .Add(new Downsampler<K>)
+          ->SetCoefficients(HalfBandCoefficients::Stage<K>());
   }
 
   void ClearFilters(int channel) noexcept
@@ -314,7 +295,10 @@ private:
 
   // Channel 0, which the cascade runs on, always exists: its filters and buffers are taken from
   // the lists without a range check.
-  template <int K> T* DownSlice() const noexcept { return mDownChannels[K - 1].GetList()[0]; }
+  template <int K> T* DownSlice() const noexcept
+  {
+    return mDownChannels[K - 1].GetList()[0];
+  }
 
   /** Stage K's interpolator of channel 0 turns the 2^(K-1) samples of `in` into the 2^K of its
    *  buffer, earlier first. */
@@ -368,3 +352,5 @@ private:
              WDL_PtrList<Downsampler<4>>>
       mDownsamplers;
 };
+
+} // namespace dsp

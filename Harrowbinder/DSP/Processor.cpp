@@ -4,6 +4,9 @@
 
 #include "ScopedFlushDenormals.h"
 
+namespace dsp
+{
+
 Processor::Processor() : mLeftOverSampler(kFactorNone, true, 1, 1), mRightOverSampler(kFactorNone, true, 1, 1)
 {
   mLeftOverSampler.SetFactor(FACTOR);
@@ -44,24 +47,39 @@ public:
 
   ~StereoPipeline() { MonoProcessor::EndPairs(mLeft, mRight, mVoices); }
 
+  /** Takes `frameCount` frames (at least one) through the pipeline. */
   void Run(int frameCount) noexcept
   {
-    for (int frame = 0; frame < frameCount + 2; ++frame)
-    {
-      const bool start = frame < frameCount, shape = frame >= 1 && frame <= frameCount, finish = frame >= 2;
-      if (start && shape && finish)
-        Step<true, true, true>(frame);
-      else if (start)
-        shape ? Step<true, true, false>(frame) : Step<true, false, false>(frame);
-      else
-        shape ? (finish ? Step<false, true, true>(frame) : Step<false, true, false>(frame))
-              : Step<false, false, true>(frame);
-    }
-    Decimate(frameCount - 1);
+    RunPrologue(frameCount);
+    // Steady state: each step starts one frame, shapes the one before and finishes the one before that.
+    for (int frame = 2; frame < frameCount; ++frame)
+      Step<true, true, true>(frame);
+    RunEpilogue(frameCount);
   }
 
 private:
   static constexpr int N = Processor::OVERSAMPLING;
+
+  /** Fills the pipeline: frame 0 enters, then frame 1 enters while frame 0 is shaped (with a single
+   *  frame, frame 0 is shaped alone). */
+  void RunPrologue(int frameCount) noexcept
+  {
+    Step<true, false, false>(0);
+    if (frameCount > 1)
+      Step<true, true, false>(1);
+    else
+      Step<false, true, false>(1);
+  }
+
+  /** Drains the pipeline: the last frame is shaped while the one before it finishes, then the last
+   *  frame finishes, and its decimation completes the block. */
+  void RunEpilogue(int frameCount) noexcept
+  {
+    if (frameCount > 1)
+      Step<false, true, true>(frameCount);
+    Step<false, false, true>(frameCount + 1);
+    Decimate(frameCount - 1);
+  }
 
   /** Frame `step` enters; the frame finished in the previous step leaves first, so that its
    *  decimation never waits for the output stages. */
@@ -129,3 +147,5 @@ void Processor::UpdateRate(float hostRate) noexcept
   for (int v = 0; v < mVoiceCount; ++v)
     mVoices[v].SetOversampledRate(hostRate * OVERSAMPLING);
 }
+
+} // namespace dsp

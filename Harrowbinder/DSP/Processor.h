@@ -3,6 +3,9 @@
 #include "MonoProcessor.h"
 #include "OverSampler.h"
 
+namespace dsp
+{
+
 /** The effect's audio path: per channel, a saturation voice run at eight times the host rate inside
  *  its own oversampler. Two channels, left on voice 0 and right on voice 1. */
 class Processor
@@ -47,3 +50,5 @@ private:
   OverSampler<double> mLeftOverSampler;
   OverSampler<double> mRightOverSampler;
 };
+
+} // namespace dsp

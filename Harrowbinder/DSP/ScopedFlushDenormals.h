@@ -4,6 +4,9 @@
 #include <xmmintrin.h>
 #endif
 
+namespace dsp
+{
+
 /** Makes the floating-point unit treat denormal numbers as zero, in and out, for its lifetime, and
  *  then restores the caller's mode. Decaying filter and envelope states would otherwise spend a
  *  long silence in denormal range, where arithmetic is many times slower.
@@ -54,3 +57,5 @@ public:
   ScopedFlushDenormals(const ScopedFlushDenormals&) = delete;
   ScopedFlushDenormals& operator=(const ScopedFlushDenormals&) = delete;
 };
+
+} // namespace dsp

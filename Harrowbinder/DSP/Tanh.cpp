@@ -1,5 +1,8 @@
 #include "Tanh.h"
 
+namespace dsp
+{
+
 namespace tanh_detail
 {
 namespace
@@ -62,3 +65,5 @@ const Constants CONSTANTS = {
      0x1.ea0ecb6dc8a81p-1},
 };
 } // namespace tanh_detail
+
+} // namespace dsp

@@ -7,6 +7,9 @@
 #include <emmintrin.h>
 #endif
 
+namespace dsp
+{
+
 using TanhFloat4 [[gnu::vector_size(16)]] = float;
 using TanhDouble2 [[gnu::vector_size(16)]] = double;
 
@@ -101,3 +104,5 @@ inline float Tanh(float x) noexcept
 {
   return TanhLanes(TanhFloat4{x, x, x, x})[0];
 }
+
+} // namespace dsp

@@ -10,6 +10,8 @@
 
 #include "DSP/Processor.h"
 
+using namespace dsp;
+
 namespace
 {
 constexpr int FRAMES = 512;

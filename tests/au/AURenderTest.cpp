@@ -127,7 +127,7 @@ TEST(AURenderParameters, TheHostsSettingsReachTheVoices)
   ASSERT_EQ(AudioUnitSetParameter(unit.Unit(), 1, GLOBAL, 0, 48.f, 0), noErr);
   const Signal output = RenderAll(unit.Unit(), 2, N_FRAMES, 512);
   const Signal expected = ReferenceOutput(TestSignal(2, N_FRAMES, 48000.), 48000.,
-                                          [](Processor& processor)
+                                          [](dsp::Processor& processor)
                                           {
                                             processor.SetOutputGain(2.5118864f);
                                             processor.SetDrive(251.18864f, 0.5f);

@@ -13,6 +13,8 @@
 
 using hbtest::AllocationCounter;
 
+using namespace dsp;
+
 namespace
 {
 constexpr int BLOCK = 512;

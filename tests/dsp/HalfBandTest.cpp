@@ -5,19 +5,14 @@
 #include <numbers>
 #include <vector>
 
+#include "DSP/HalfBandCoefficients.h"
 #include "DSP/hiir/Downsampler2xFPU.h"
 #include "DSP/hiir/Upsampler2xFPU.h"
 
+using namespace dsp;
+
 namespace
 {
-constexpr double STAGE1[12] = {0.036681502163648017, 0.13654762463195794, 0.27463175937945444,
-                               0.4231386174365671,   0.5610986978791953,  0.6775400499741618,
-                               0.769741833863227,    0.8398896248496389,  0.892260818003879,
-                               0.9315419599631839,   0.9620945483780842,  0.9878163707328959};
-constexpr double STAGE2[4] = {0.04189399199765617, 0.168903482439952, 0.39056077292116603,
-                              0.7438957482684793};
-constexpr double STAGE3[3] = {0.05574868081130205, 0.24305119574153072, 0.646699131192682};
-constexpr double STAGE4[2] = {0.10717745346023573, 0.5309143535450456};
 constexpr int LENGTH = 8192; // samples at the higher rate; the slowest pole decays below -200 dB in 4000
 
 /** The interpolator's response at the higher rate, scaled so that a flat pass band is 1: an impulse
@@ -88,10 +83,14 @@ std::vector<Stage> Stages()
 {
   // Stage 1 against its own transition band; stages 2 to 4 against the images of a 20 kHz audio
   // band at a 44.1 kHz host rate (the higher rates are 176.4, 352.8 and 705.6 kHz).
-  return {{"stage 1", UpsamplerResponse(STAGE1), DownsamplerResponse(STAGE1), 0.255, 100.0},
-          {"stage 2", UpsamplerResponse(STAGE2), DownsamplerResponse(STAGE2), 68.2 / 176.4, 118.0},
-          {"stage 3", UpsamplerResponse(STAGE3), DownsamplerResponse(STAGE3), 156.4 / 352.8, 135.0},
-          {"stage 4", UpsamplerResponse(STAGE4), DownsamplerResponse(STAGE4), 332.8 / 705.6, 125.0}};
+  return {{"stage 1", UpsamplerResponse(HalfBandCoefficients::Stage<1>()),
+           DownsamplerResponse(HalfBandCoefficients::Stage<1>()), 0.255, 100.0},
+          {"stage 2", UpsamplerResponse(HalfBandCoefficients::Stage<2>()),
+           DownsamplerResponse(HalfBandCoefficients::Stage<2>()), 68.2 / 176.4, 118.0},
+          {"stage 3", UpsamplerResponse(HalfBandCoefficients::Stage<3>()),
+           DownsamplerResponse(HalfBandCoefficients::Stage<3>()), 156.4 / 352.8, 135.0},
+          {"stage 4", UpsamplerResponse(HalfBandCoefficients::Stage<4>()),
+           DownsamplerResponse(HalfBandCoefficients::Stage<4>()), 332.8 / 705.6, 125.0}};
 }
 } // namespace
 

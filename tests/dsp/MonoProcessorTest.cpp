@@ -11,6 +11,8 @@
 #include "DSP/MonoProcessor.h"
 #include "DSP/Tanh.h"
 
+using namespace dsp;
+
 namespace
 {
 /** The voice's step written out plainly, one statement per step, as the reference the optimised

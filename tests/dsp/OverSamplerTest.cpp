@@ -8,6 +8,8 @@
 
 #include "DSP/OverSampler.h"
 
+using namespace dsp;
+
 namespace
 {
 std::vector<double> Noise(int count, unsigned seed = 5)

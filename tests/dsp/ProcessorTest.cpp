@@ -13,6 +13,8 @@
 
 #include "DSP/Processor.h"
 
+using namespace dsp;
+
 namespace
 {
 constexpr int BLOCK = 512;

@@ -7,6 +7,8 @@
 
 #include "DSP/Tanh.h"
 
+using namespace dsp;
+
 namespace
 {
 /** Distance in representable floats between two finite floats of the same sign. */

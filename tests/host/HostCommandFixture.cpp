@@ -134,7 +134,7 @@ Audio HostCommandFixture::Reference(const Audio& input, const Settings& settings
   const auto crossing =
       static_cast<float>(std::log(static_cast<double>(driveGain)) * 8.685889638065037 / 48 * 0.5);
 
-  Processor processor;
+  dsp::Processor processor;
   processor.SetOutputGain(outputGain);
   processor.SetDrive(driveGain, crossing);
 

@@ -136,14 +136,15 @@ Signal TestSignal(UInt32 nChannels, UInt32 nFrames, double sampleRate)
   return signal;
 }
 
-Signal ReferenceOutput(const Signal& input, double sampleRate, const std::function<void(Processor&)>& setup)
+Signal ReferenceOutput(const Signal& input, double sampleRate,
+                       const std::function<void(dsp::Processor&)>& setup)
 {
   const size_t nFrames = input.front().size();
   std::vector<double> in[2] = {std::vector<double>(nFrames, 0.), std::vector<double>(nFrames, 0.)};
   std::vector<double> out[2] = {std::vector<double>(nFrames), std::vector<double>(nFrames)};
   for (size_t c = 0; c < std::min<size_t>(2, input.size()); ++c)
     std::copy(input[c].begin(), input[c].end(), in[c].begin());
-  Processor processor;
+  dsp::Processor processor;
   if (setup)
     setup(processor);
   double* inputs[2] = {in[0].data(), in[1].data()};

@@ -10,7 +10,10 @@
 
 #include "IPlugAU.h"
 
+namespace dsp
+{
 class Processor;
+}
 
 namespace hbtest
 {
@@ -97,7 +100,7 @@ Signal TestSignal(UInt32 nChannels, UInt32 nFrames, double sampleRate);
 /** What the effect's audio path makes of `input` when run directly: the processor fed the same
  *  samples (a missing second channel reads silence), its voices set up by `setup`. */
 Signal ReferenceOutput(const Signal& input, double sampleRate,
-                       const std::function<void(Processor&)>& setup = {});
+                       const std::function<void(dsp::Processor&)>& setup = {});
 
 /** The largest absolute difference between two signals of the same shape (infinity otherwise). */
 double MaxDifference(const Signal& a, const Signal& b);
