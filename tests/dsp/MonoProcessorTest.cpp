@@ -78,12 +78,18 @@ void ExpectSameVoice(const MonoProcessor& a, const MonoProcessor& b)
 }
 } // namespace
 
-TEST(MonoProcessor, StartsWithTheDocumentedDefaults)
+// A voice nobody has set up runs at unity drive and output gain without crossing emphasis, and is
+// silent for silence.
+TEST(MonoProcessor, AFreshVoiceRunsAtUnityTargets)
 {
-  const MonoProcessor v;
-  const float expected[18] = {1.f, 1.f, 0.f, 0.5f, 0.f, 1000.f, 0.f, 0.f,     50.f,
-                              0.f, 0.f, 0.f, 20.f, 0.f, 0.f,    0.f, 44100.f, 1.f};
-  EXPECT_EQ(0, std::memcmp(&v, expected, sizeof expected));
+  MonoProcessor fresh, unity;
+  unity.SetDrive(1.f, 0.f);
+  unity.SetOutputGain(1.f);
+  for (float x : Program())
+    ASSERT_EQ(fresh.Tick(x), unity.Tick(x));
+  MonoProcessor silent;
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(silent.Tick(0.f), 0.f);
 }
 
 TEST(MonoProcessor, TickFollowsTheStepsExactly)

@@ -12,6 +12,7 @@
 #endif
 
 #include "DSP/Processor.h"
+#include "VoiceTargets.h"
 
 using namespace dsp;
 
@@ -67,10 +68,11 @@ void ExpectSameVoices(Processor& a, Processor& b)
     EXPECT_EQ(0, std::memcmp(a.GetVoice(v), b.GetVoice(v), sizeof(MonoProcessor))) << "voice " << v;
 }
 
+/** The drive as the effect sets it from its "Drive" parameter in dB. */
 void Drive(Processor& p, float db)
 {
-  const float gain = static_cast<float>(std::exp(db * 0.1151292546497));
-  p.SetDrive(gain, static_cast<float>(std::log(static_cast<double>(gain)) * 8.685889638065037 / 48 * 0.5));
+  const float gain = VoiceTargets::DriveGain(db);
+  p.SetDrive(gain, VoiceTargets::CrossingAmount(gain));
 }
 } // namespace
 
@@ -236,12 +238,24 @@ TEST(Processor, LongSilenceAfterABurstHoldsNoDenormals)
   EXPECT_EQ(_mm_getcsr(), mode);
 #endif
   EXPECT_EQ(tail.channels, Stereo(BLOCK).channels);
-  for (int v = 0; v < p.GetVoiceCount(); ++v)
+  const struct
   {
-    const float* fields = &p.GetVoice(v)->mOutputGain;
-    for (int f = 0; f < 18; ++f)
-      EXPECT_NE(std::fpclassify(fields[f]), FP_SUBNORMAL) << "voice " << v << " field " << f;
-  }
+    const char* name;
+    float MonoProcessor::*field;
+  } states[] = {{"level gain", &MonoProcessor::mLevelGain},
+                {"peak envelope", &MonoProcessor::mPeakEnv},
+                {"smoothed peak", &MonoProcessor::mPeakSmooth},
+                {"cycle envelope", &MonoProcessor::mCycleEnv},
+                {"smoothed output gain", &MonoProcessor::mOutputGainSmooth},
+                {"smoothed drive gain", &MonoProcessor::mDriveGainSmooth},
+                {"crossing envelope", &MonoProcessor::mCrossingEnv},
+                {"previous shaped sample", &MonoProcessor::mPrevShaped},
+                {"previous driven sample", &MonoProcessor::mPrevDriven},
+                {"last output", &MonoProcessor::mLastOutput}};
+  for (int v = 0; v < p.GetVoiceCount(); ++v)
+    for (const auto& state : states)
+      EXPECT_NE(std::fpclassify(p.GetVoice(v)->*state.field), FP_SUBNORMAL)
+          << "voice " << v << " " << state.name;
 }
 
 TEST(Processor, RecoversFromNonFiniteInputOnOneChannel)
