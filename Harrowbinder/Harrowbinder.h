@@ -26,10 +26,11 @@ public:
   explicit Harrowbinder(const iplug::InstanceInfo& info);
 
   using IPlugAU::OnParamChange;
-  /** Writes the targets of the changed parameter into both voices. Any thread: no allocation, no lock. */
+  /** [any thread] no allocation, no lock. Writes the targets of the changed parameter into both
+   *  voices. */
   void OnParamChange(int paramIdx) override;
 
-  /** audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock */
   void ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept override;
 
   /** The knobs the last layout made, Output Gain first. [main thread] */

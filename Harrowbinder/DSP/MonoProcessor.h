@@ -47,10 +47,10 @@ struct MonoProcessor
   float mOversampledRate = 44100.f; ///< Hz, for reference only
   float mRateRatio = 1.f;           ///< mOversampledRate / 44100, for reference only
 
-  /** any thread: one relaxed 32-bit store, taken up gradually by the output smoother */
+  /** [any thread] one relaxed 32-bit store, taken up gradually by the output smoother */
   void SetOutputGain(float gain) noexcept { Store(mOutputGain, gain); }
 
-  /** any thread: two relaxed 32-bit stores; a sample in between sees a mix of old and new, which
+  /** [any thread] two relaxed 32-bit stores; a sample in between sees a mix of old and new, which
    *  the drive smoother hides */
   void SetDrive(float gain, float crossingAmount) noexcept
   {
@@ -58,8 +58,8 @@ struct MonoProcessor
     Store(mCrossingAmount, crossingAmount);
   }
 
-  /** One oversampled sample in, one out. Non-finite input passes through to the output of the same
-   *  sample only. audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock. One oversampled sample in, one out. Non-finite input
+   *  passes through to the output of the same sample only. */
   float Tick(float x) noexcept { return FinishTick(*this, Shape(StartTick(*this, x))); }
 
   /** The step of the harmonic display's probe: `Tick` with the drive target applied directly and
@@ -84,9 +84,9 @@ struct MonoProcessor
   /** What is in flight between calls of AdvancePairs, for COUNT samples of two voices. */
   template <int COUNT> struct PairPipeline;
 
-  /** Ticks two voices side by side over COUNT samples each (the two channels of a stereo stream),
-   *  each result written over its input: the same as `a.Tick` and `b.Tick` on every sample in turn,
-   *  except that the targets are read once per call. audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock. Ticks two voices side by side over COUNT samples each
+   *  (the two channels of a stereo stream), each result written over its input: the same as `a.Tick`
+   *  and `b.Tick` on every sample in turn, except that the targets are read once per call. */
   template <int COUNT>
   static void TickPairs(MonoProcessor& a, MonoProcessor& b, float (&xa)[COUNT], float (&xb)[COUNT]) noexcept
   {
@@ -98,16 +98,16 @@ struct MonoProcessor
     EndPairs(a, b, pipeline);
   }
 
-  /** TickPairs as a three-stage pipeline over groups of COUNT samples, so that the stages of
-   *  neighbouring groups overlap. `BeginPairs` takes the voices' state into the pipeline and
-   *  `EndPairs` writes it back; in between, the voices' own fields stand still and each call of
+  /** [audio thread] no allocation, no lock. TickPairs as a three-stage pipeline over groups of COUNT samples,
+   * so that the stages of neighbouring groups overlap. `BeginPairs` takes the voices' state into the pipeline
+   * and `EndPairs` writes it back; in between, the voices' own fields stand still and each call of
    *  `AdvancePairs` reads the targets once and moves the pipeline on: with START, the envelopes of
    *  `xa` and `xb` are followed and the group enters; with SHAPE, the group that entered in the
    *  previous call runs through the waveshapers (which depend on nothing but their argument); with
    *  FINISH, the group shaped in the previous call runs through the output stages into `ya` and
    *  `yb`. Samples may come and go as float or double (narrowed on the way in, widened on the way
    *  out). Envelopes and output stages are separate chains of state, so each group's results are
-   *  exactly those of TickPairs. audio thread: no allocation, no lock */
+   *  exactly those of TickPairs. */
   template <int COUNT>
   static void BeginPairs(MonoProcessor& a, MonoProcessor& b, PairPipeline<COUNT>& pipeline) noexcept
   {

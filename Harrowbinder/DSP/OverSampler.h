@@ -30,15 +30,15 @@ enum EFactor : int
 /** Runs a per-sample function at 2, 4, 8 or 16 times the rate of its input: a cascade of half-band
  *  interpolators (one per doubling) before the function and the matching decimators after it. The
  *  filters are IIR, not linear-phase: the cascade adds a small frequency-dependent delay.
- *  Used by one thread at a time. */
+ *  Used by one thread at a time: the audio thread while it renders. */
 template <typename T> class OverSampler
 {
 public:
   static constexpr int MAX_STAGES = HalfBandCoefficients::STAGE_COUNT;
   static constexpr int DEFAULT_BLOCK_LENGTH = 512;
 
-  /** Input and output counts below 1 are taken as 1: `Process` always works on channel 0.
-   *  Not on the audio thread. */
+  /** [main thread] allocates. Input and output counts below 1 are taken as 1: `Process` always
+   *  works on channel 0. */
   OverSampler(EFactor factor, bool sizeForBlocks, int inputCount, int outputCount)
       : mBlockProcessing(sizeForBlocks), mNInChannels(inputCount > 1 ? inputCount : 1),
         mNOutChannels(outputCount > 1 ? outputCount : 1)
@@ -65,7 +65,7 @@ public:
   EFactor GetFactor() const noexcept { return static_cast<EFactor>(mFactor); }
   int GetRate() const noexcept { return mRate; }
 
-  /** A new factor clears the filters; the same factor again keeps them. Not on the audio thread. */
+  /** [main thread] may allocate. A new factor clears the filters; the same factor again keeps them. */
   void SetFactor(EFactor factor)
   {
     if (factor == mFactor)
@@ -75,9 +75,9 @@ public:
     Reset(DEFAULT_BLOCK_LENGTH);
   }
 
-  /** Sizes the stage buffers for blocks of `blockLength` samples (one sample without block
-   *  processing) and clears every filter. Returns false and changes nothing when the length is
-   *  below 1 or the memory cannot be had. Not on the audio thread. */
+  /** [main thread] allocates. Sizes the stage buffers for blocks of `blockLength` samples (one
+   *  sample without block processing) and clears every filter. Returns false and changes nothing
+   *  when the length is below 1 or the memory cannot be had. */
   bool Reset(int blockLength)
   {
     if (blockLength < 1 || !SizeBuffers(mBlockProcessing ? blockLength : 1))
@@ -87,26 +87,25 @@ public:
     return true;
   }
 
-  /** Takes one sample of channel 0 through the cascade; `step` runs once per oversampled sample, in
-   *  time order. An empty `step` throws std::bad_function_call.
-   *  audio thread: no allocation (a small function object lives inside std::function), no lock */
+  /** [audio thread] no allocation (a small function object lives inside std::function), no lock.
+   *  Takes one sample of channel 0 through the cascade; `step` runs once per oversampled sample, in
+   *  time order. An empty `step` throws std::bad_function_call. */
   T Process(T sample, std::function<T(T)> step) { return ProcessOne(sample, step); }
 
-  /** The same with the function object called directly, so that it can be inlined.
-   *  audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock. The same with the function object called directly, so
+   *  that it can be inlined. */
   template <std::invocable<T> Step>
   T Process(T sample, Step&& step) noexcept(std::is_nothrow_invocable_v<Step&, T>)
   {
     return ProcessOne(sample, step);
   }
 
-  /** Takes `samples[0]` through `a` and `samples[1]` through `b` (two oversamplers of the same rate)
-   *  in lockstep, stage by stage, so that the two channels' filter chains overlap in the processor,
-   *  and writes the results back into `samples`. `step(in, out, count)` gets the oversampled
-   *  samples of both, `in[c][0 .. count - 1]` for channel c, and writes its results to
-   *  `out[c][0 .. count - 1]`; `count` is a std::integral_constant. Each channel's result is what
-   *  its own `Process` with the same per-sample function would give. Returns false, processing
-   *  nothing, when the rates differ. audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock. Takes `samples[0]` through `a` and `samples[1]` through `b` (two
+   * oversamplers of the same rate) in lockstep, stage by stage, so that the two channels' filter chains
+   * overlap in the processor, and writes the results back into `samples`. `step(in, out, count)` gets the
+   * oversampled samples of both, `in[c][0 .. count - 1]` for channel c, and writes its results to `out[c][0
+   * .. count - 1]`; `count` is a std::integral_constant. Each channel's result is what its own `Process` with
+   * the same per-sample function would give. Returns false, processing nothing, when the rates differ. */
   template <class PairStep>
   static bool ProcessPair(OverSampler& a, OverSampler& b, T (&samples)[2], PairStep&& step)
   {
@@ -117,12 +116,12 @@ public:
     return true;
   }
 
-  /** The two halves of a lockstep pass over oversamplers whose rate is 2^STAGES (1 to 4 stages),
-   *  for callers that overlap one sample's decimation with the next sample's interpolation.
-   *  `InterpolateLanes` takes `samples[c]` through lane c's interpolators, points `up[c]` at the
-   *  2^STAGES oversampled samples and `down[c]` at the slots for the results of the step;
-   *  `DecimateLanes` turns those results back into `samples[c]`. A lane may be interpolated again
-   *  before its previous results are decimated. audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock. The two halves of a lockstep pass over oversamplers whose rate is
+   * 2^STAGES (1 to 4 stages), for callers that overlap one sample's decimation with the next sample's
+   * interpolation. `InterpolateLanes` takes `samples[c]` through lane c's interpolators, points `up[c]` at
+   * the 2^STAGES oversampled samples and `down[c]` at the slots for the results of the step; `DecimateLanes`
+   * turns those results back into `samples[c]`. A lane may be interpolated again before its previous results
+   * are decimated. */
   template <int STAGES, int N>
   static void InterpolateLanes(OverSampler* const (&lanes)[N], const T (&samples)[N], const T* (&up)[N],
                                T* (&down)[N]) noexcept

@@ -15,14 +15,14 @@ public:
   static constexpr EFactor FACTOR = kFactor8x;
   static constexpr int OVERSAMPLING = 1 << FACTOR;
 
-  /** Not on the audio thread: sizes the oversamplers' buffers. */
+  /** [main thread] allocates: sizes the oversamplers' buffers. */
   Processor();
 
-  /** Processes `frameCount` frames of two channels, in place (input and output buffers of a channel
-   *  the same) or out of place. The voices' rate-dependent coefficients follow `hostRate` (Hz); a
-   *  rate that is not finite and positive keeps the previous coefficients. Returns false, writing
-   *  nothing, when a buffer pointer is null or the count is negative.
-   *  audio thread: no allocation, no lock; denormals flushed for the call */
+  /** [audio thread] no allocation, no lock; denormals flushed for the call. Processes `frameCount` frames of
+   * two channels, in place (input and output buffers of a channel the same) or out of place. The voices'
+   * rate-dependent coefficients follow `hostRate` (Hz); a rate that is not finite and positive keeps the
+   * previous coefficients. Returns false, writing nothing, when a buffer pointer is null or the count is
+   * negative. */
   bool ProcessBlock(double** inputBuffers, double** outputBuffers, int frameCount, float hostRate) noexcept;
 
   int GetVoiceCount() const noexcept { return mVoiceCount; }
@@ -34,10 +34,11 @@ public:
     return index >= 0 && index < mVoiceCount ? &mVoices[index] : nullptr;
   }
 
-  /** any thread: sets the output gain target (linear) of every voice */
+  /** [any thread] no allocation, no lock. Sets the output gain target (linear) of every voice. */
   void SetOutputGain(float gain) noexcept;
 
-  /** any thread: sets the drive gain (linear) and crossing amount of every voice */
+  /** [any thread] no allocation, no lock. Sets the drive gain (linear) and crossing amount of every
+   *  voice. */
   void SetDrive(float gain, float crossingAmount) noexcept;
 
 private:

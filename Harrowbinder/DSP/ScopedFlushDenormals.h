@@ -7,10 +7,9 @@
 namespace dsp
 {
 
-/** Makes the floating-point unit treat denormal numbers as zero, in and out, for its lifetime, and
- *  then restores the caller's mode. Decaying filter and envelope states would otherwise spend a
- *  long silence in denormal range, where arithmetic is many times slower.
- *  audio thread: no allocation, no lock */
+/** [audio thread] no allocation, no lock. Makes the floating-point unit treat denormal numbers as zero, in
+ * and out, for its lifetime, and then restores the caller's mode. Decaying filter and envelope states would
+ * otherwise spend a long silence in denormal range, where arithmetic is many times slower. */
 class ScopedFlushDenormals
 {
 public:

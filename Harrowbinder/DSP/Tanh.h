@@ -62,11 +62,10 @@ struct Constants
 extern const Constants CONSTANTS;
 } // namespace tanh_detail
 
-/** The hyperbolic tangent of lanes 0 and 1 (one per voice when two run side by side), repeated in
- *  lanes 2 and 3. Each is computed in double precision as expm1(2|x|) / (expm1(2|x|) + 2), which
- *  keeps full relative accuracy near zero, and rounded once: the result is the correctly rounded
- *  single-precision tanh. NaN stays NaN, +-infinity gives +-1, -0 gives -0.
- *  Any thread: no allocation, no lock, no branch. */
+/** [any thread] no allocation, no lock, no branch. The hyperbolic tangent of lanes 0 and 1 (one per voice
+ * when two run side by side), repeated in lanes 2 and 3. Each is computed in double precision as expm1(2|x|)
+ * / (expm1(2|x|) + 2), which keeps full relative accuracy near zero, and rounded once: the result is the
+ * correctly rounded single-precision tanh. NaN stays NaN, +-infinity gives +-1, -0 gives -0. */
 inline TanhFloat4 TanhLanes(TanhFloat4 lanes) noexcept
 {
   using namespace tanh_detail;
@@ -99,7 +98,7 @@ inline TanhFloat4 TanhLanes(TanhFloat4 lanes) noexcept
   return NarrowLanes(std::bit_cast<Double2>(std::bit_cast<Bits2>(magnitude) | sign));
 }
 
-/** The correctly rounded single-precision tanh of one argument. */
+/** [any thread] no allocation, no lock. The correctly rounded single-precision tanh of one argument. */
 inline float Tanh(float x) noexcept
 {
   return TanhLanes(TanhFloat4{x, x, x, x})[0];

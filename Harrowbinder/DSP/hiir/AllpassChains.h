@@ -30,9 +30,9 @@ public:
       state = Pair{};
   }
 
-  /** Runs lane 0 of `input` through chain A and lane 1 through chain B; returns both outputs. Each
-   *  section is the first-order allpass y[n] = c (u[n] - y[n-1]) + u[n-1]: subtract, multiply,
-   *  then add. audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock. Runs lane 0 of `input` through chain A and lane 1 through chain
+   * B; returns both outputs. Each section is the first-order allpass y[n] = c (u[n] - y[n-1]) + u[n-1]:
+   * subtract, multiply, then add. */
   Pair Process(Pair input) noexcept
   {
     Pair u = input;
@@ -53,10 +53,10 @@ public:
     return u;
   }
 
-  /** Process on COUNT inputs in turn: `input(i)` gives the i-th, `output(i, y)` takes its result.
-   *  The state stays in a local copy meanwhile: as far as the compiler knows, the callers' output
-   *  stores might alias it, which would send it through memory from each sample to the next.
-   *  audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock. Process on COUNT inputs in turn: `input(i)` gives the i-th,
+   * `output(i, y)` takes its result. The state stays in a local copy meanwhile: as far as the compiler knows,
+   * the callers' output stores might alias it, which would send it through memory from each sample to the
+   * next. */
   template <int COUNT, class Input, class Output> void ProcessBlock(Input&& input, Output&& output) noexcept
   {
     AllpassChains chains = *this;

@@ -12,8 +12,8 @@ public:
   void SetCoefficients(const double (&coefs)[NC]) noexcept { mChains.SetCoefficients(coefs); }
   void ClearBuffers() noexcept { mChains.ClearBuffers(); }
 
-  /** Two consecutive samples in (`input[0]` the earlier), one sample out. The later sample feeds
-   *  chain A, the earlier chain B. audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock. Two consecutive samples in (`input[0]` the earlier), one
+   *  sample out. The later sample feeds chain A, the earlier chain B. */
   T ProcessSample(const T* input) noexcept
   {
     T output;
@@ -21,11 +21,14 @@ public:
     return output;
   }
 
-  /** COUNT samples out of the 2 x COUNT of `input`. audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock. COUNT samples out of the 2 x COUNT of `input`. */
   template <int COUNT> void ProcessBlock(T* output, const T* input) noexcept
   {
-    mChains.template ProcessBlock<COUNT>([input](int i) { return Pair{input[2 * i + 1], input[2 * i]}; },
-                                         [output](int i, Pair y) { output[i] = T(0.5) * (y[1] + y[0]); });
+    mChains.template ProcessBlock<COUNT>(
+        [input](int i) {
+          return Pair{input[2 * i + 1], input[2 * i]};
+        },
+        [output](int i, Pair y) { output[i] = T(0.5) * (y[1] + y[0]); });
   }
 
 private:

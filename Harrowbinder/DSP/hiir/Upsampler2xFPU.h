@@ -12,8 +12,8 @@ public:
   void SetCoefficients(const double (&coefs)[NC]) noexcept { mChains.SetCoefficients(coefs); }
   void ClearBuffers() noexcept { mChains.ClearBuffers(); }
 
-  /** One sample in, two samples out in time order: chain A's output, then chain B's.
-   *  audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock. One sample in, two samples out in time order: chain A's
+   *  output, then chain B's. */
   void ProcessSample(T& out0, T& out1, T input) noexcept
   {
     T output[2];
@@ -22,15 +22,18 @@ public:
     out1 = output[1];
   }
 
-  /** 2 x COUNT samples out of the COUNT of `input`. audio thread: no allocation, no lock */
+  /** [audio thread] no allocation, no lock. 2 x COUNT samples out of the COUNT of `input`. */
   template <int COUNT> void ProcessBlock(T* output, const T* input) noexcept
   {
-    mChains.template ProcessBlock<COUNT>([input](int i) { return Pair{input[i], input[i]}; },
-                                         [output](int i, Pair y)
-                                         {
-                                           output[2 * i] = y[0];
-                                           output[2 * i + 1] = y[1];
-                                         });
+    mChains.template ProcessBlock<COUNT>(
+        [input](int i) {
+          return Pair{input[i], input[i]};
+        },
+        [output](int i, Pair y)
+        {
+          output[2 * i] = y[0];
+          output[2 * i + 1] = y[1];
+        });
   }
 
 private:
