@@ -611,7 +611,10 @@ public:
   template <class Tag, class... Args> void set(Tag, const Args&...) {}
 
 protected:
-  static void SetFallback(PaintSpec& description, tag::value::none) { description.mFallback = PaintSpec::EKind::None; }
+  static void SetFallback(PaintSpec& description, tag::value::none)
+  {
+    description.mFallback = PaintSpec::EKind::None;
+  }
   static void SetFallback(PaintSpec& description, tag::value::currentColor)
   {
     description.mFallback = PaintSpec::EKind::CurrentColor;

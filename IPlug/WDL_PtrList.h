@@ -4,8 +4,7 @@
 
 /** An ordered list of pointers. It owns nothing unless told so: `Delete`, `DeletePtr` and `Empty`
  *  delete the pointees only when their `wantDelete` argument is true. */
-template <class T>
-class WDL_PtrList
+template <class T> class WDL_PtrList
 {
 public:
   WDL_PtrList() = default;

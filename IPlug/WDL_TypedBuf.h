@@ -6,8 +6,7 @@
 
 /** A growable array of trivially copyable values on top of WDL_HeapBuf (same growth rules: the
  *  capacity never shrinks). */
-template <class T>
-class WDL_TypedBuf
+template <class T> class WDL_TypedBuf
 {
   static_assert(std::is_trivially_copyable_v<T>, "WDL_TypedBuf holds plain values only");
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "TestPlugin.h"
 
 using namespace iplug;
