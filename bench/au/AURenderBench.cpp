@@ -27,7 +27,7 @@ void ReportRealtime(benchmark::State& state)
 // the unit does.
 void BM_ProcessorAlone(benchmark::State& state)
 {
-  Processor processor;
+  dsp::Processor processor;
   const hbtest::Signal signal = hbtest::TestSignal(2, SIGNAL_FRAMES, RATE);
   std::vector<double> in[2] = {{signal[0].begin(), signal[0].end()}, {signal[1].begin(), signal[1].end()}};
   std::vector<double> out[2] = {std::vector<double>(FRAMES), std::vector<double>(FRAMES)};

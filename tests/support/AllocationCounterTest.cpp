@@ -15,7 +15,14 @@ using hbtest::AllocationCounter;
 
 namespace
 {
-void* volatile gSink = nullptr; // keeps the compiler from eliding an allocation
+void* volatile gSink = nullptr;
+
+// Keeps the compiler from eliding an allocation.
+template <class T> T* Keep(T* block)
+{
+  gSink = block;
+  return block;
+}
 
 struct alignas(64) Wide
 {
@@ -30,25 +37,25 @@ struct Case
 };
 
 const Case CASES[] = {
-    {"malloc and free", [] { std::free(gSink = std::malloc(16)); }, 2},
-    {"calloc and free", [] { std::free(gSink = std::calloc(4, 4)); }, 2},
-    {"realloc growing a block", [] { std::free(gSink = std::realloc(std::malloc(8), 4096)); }, 3},
-    {"reallocarray", [] { std::free(gSink = reallocarray(nullptr, 8, 8)); }, 2},
-    {"aligned_alloc", [] { std::free(gSink = std::aligned_alloc(64, 64)); }, 2},
-    {"memalign", [] { std::free(gSink = memalign(64, 64)); }, 2},
-    {"valloc", [] { std::free(gSink = valloc(64)); }, 2},
+    {"malloc and free", [] { std::free(Keep(std::malloc(16))); }, 2},
+    {"calloc and free", [] { std::free(Keep(std::calloc(4, 4))); }, 2},
+    {"realloc growing a block", [] { std::free(Keep(std::realloc(std::malloc(8), 4096))); }, 3},
+    {"reallocarray", [] { std::free(Keep(reallocarray(nullptr, 8, 8))); }, 2},
+    {"aligned_alloc", [] { std::free(Keep(std::aligned_alloc(64, 64))); }, 2},
+    {"memalign", [] { std::free(Keep(memalign(64, 64))); }, 2},
+    {"valloc", [] { std::free(Keep(valloc(64))); }, 2},
     {"posix_memalign",
      []
      {
        void* block = nullptr;
        if (posix_memalign(&block, 64, 64) == 0)
-         std::free(gSink = block);
+         std::free(Keep(block));
      },
      2},
-    {"new and delete", [] { delete static_cast<int*>(gSink = new int(1)); }, 2},
-    {"new[] and delete[]", [] { delete[] static_cast<int*>(gSink = new int[4]); }, 2},
-    {"aligned new and delete", [] { delete static_cast<Wide*>(gSink = new Wide); }, 2},
-    {"nothrow new", [] { delete static_cast<int*>(gSink = new (std::nothrow) int(1)); }, 2},
+    {"new and delete", [] { delete Keep(new int(1)); }, 2},
+    {"new[] and delete[]", [] { delete[] Keep(new int[4]); }, 2},
+    {"aligned new and delete", [] { delete Keep(new Wide); }, 2},
+    {"nothrow new", [] { delete Keep(new (std::nothrow) int(1)); }, 2},
     {"a vector reserving", [] { std::vector<int>().reserve(1000); }, 2},
     {"releasing null", [] { std::free(nullptr), operator delete(nullptr); }, 0},
 };
@@ -70,7 +77,7 @@ TEST(AllocationCounter, CountsOnlyItsOwnThread)
   std::thread other(
       [&done]
       {
-        std::free(gSink = std::malloc(32));
+        std::free(Keep(std::malloc(32)));
         done = true;
       });
   const long afterStart = counter.Count(); // starting a thread allocates on this one
