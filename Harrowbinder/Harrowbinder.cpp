@@ -18,8 +18,8 @@ namespace
 constexpr IColor BACKGROUND(255, 220, 220, 220);
 constexpr IRECT VIEWER_RECT(200.f, 20.f, 580.f, 280.f);
 constexpr float KNOB_SIZE = 95.f;
-constexpr float KNOB_X = -200.f;  // knob centres from the editor's centre
-constexpr float KNOB_Y = 70.f;    // below (Output Gain) and above (Drive) the centre line
+constexpr float KNOB_X = -200.f; // knob centres from the editor's centre
+constexpr float KNOB_Y = 70.f;   // below (Output Gain) and above (Drive) the centre line
 constexpr float INFO_SIZE = 19.f;
 
 IRECT KnobRect(float cx, float cy)

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-/** How the two parameters map onto a saturation voice's targets: every voice that follows the
- *  parameters takes its targets from here, so that all of them do the same. */
+/** How the two parameters map onto a saturation voice's targets. The audio voices and the harmonic
+ *  probe's voice use the same mapping, so the display shows what the audio path does. */
 struct VoiceTargets
 {
   static constexpr double DB_TO_AMP = 0.1151292546497;   // ln 10 / 20

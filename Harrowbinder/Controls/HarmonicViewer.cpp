@@ -55,7 +55,7 @@ void HarmonicViewer::PrepareProbe() noexcept
 void HarmonicViewer::RunProbe() noexcept
 {
   for (int i = 0; i < SIZE; ++i)
-    mBuffer[i] = {mProbe.Tick(HarmonicProbe::TestSignal(i, SIZE)), 0.f};
+    mBuffer[i] = {mProbe.Tick(dsp::HarmonicProbe::TestSignal(i, SIZE)), 0.f};
 }
 
 void HarmonicViewer::TakeMagnitudes() noexcept

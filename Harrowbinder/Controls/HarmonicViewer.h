@@ -61,6 +61,6 @@ private:
   std::unique_ptr<float[]> mPrevious;
   // Where each drawn bin lands across the width (a fraction), fixed by the warp.
   std::unique_ptr<float[]> mWarp;
-  HarmonicProbe mProbe;
+  dsp::HarmonicProbe mProbe;
   iplug::igraphics::IRECT mPlotRECT;
 };

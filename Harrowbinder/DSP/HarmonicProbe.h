@@ -6,6 +6,9 @@
 #include "MonoProcessor.h"
 #include "VoiceTargets.h"
 
+namespace dsp
+{
+
 /** The harmonic display's private saturation voice, never touched by the audio thread. Its
  *  coefficients are the audio voice's evaluated for a rate of 60 Hz, so its envelopes react within
  *  a few samples of the probe signal. It is never reset: envelopes carry over between runs, and
@@ -45,3 +48,5 @@ public:
 private:
   MonoProcessor mVoice;
 };
+
+} // namespace dsp

@@ -35,13 +35,13 @@ TEST(ViewerAllocation, DrawingAndAnalysingAllocateNothingAfterConstruction)
   SilentGraphics graphics(*plug);
   auto* viewer = new HarmonicViewer(IRECT(200, 20, 580, 280));
   graphics.AttachControl(viewer);
-  const long before = AllocationCount();
+  hbtest::AllocationCounter counter;
   for (int frame = 0; frame < 3 * HarmonicViewer::PERIOD; ++frame)
   {
     plug->ParamAt(Harrowbinder::kDrive)->StoreValue(frame * 0.5);
     viewer->Draw(graphics);
   }
   viewer->DoIncrement();
-  EXPECT_EQ(AllocationCount() - before, 0);
+  EXPECT_EQ(counter.Count(), 0);
   EXPECT_GT(viewer->GetCurrentCurve()[1], 0.f) << "it did analyse";
 }

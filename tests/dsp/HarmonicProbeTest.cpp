@@ -7,6 +7,8 @@
 #include "DSP/HarmonicProbe.h"
 #include "DSP/Tanh.h"
 
+using namespace dsp;
+
 namespace
 {
 constexpr int RUN = 1024;
