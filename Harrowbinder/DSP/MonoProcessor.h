@@ -10,10 +10,6 @@
 
 #include "Tanh.h"
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 namespace dsp
 {
 
@@ -81,125 +77,7 @@ struct MonoProcessor
     mCrossingRelease = 20.f * mRateRatio;
   }
 
-  /** What is in flight between calls of AdvancePairs, for COUNT samples of two voices. */
-  template <int COUNT> struct PairPipeline;
-
-  /** [audio thread] no allocation, no lock. Ticks two voices side by side over COUNT samples each
-   *  (the two channels of a stereo stream), each result written over its input: the same as `a.Tick`
-   *  and `b.Tick` on every sample in turn, except that the targets are read once per call. */
-  template <int COUNT>
-  static void TickPairs(MonoProcessor& a, MonoProcessor& b, float (&xa)[COUNT], float (&xb)[COUNT]) noexcept
-  {
-    PairPipeline<COUNT> pipeline;
-    BeginPairs(a, b, pipeline);
-    AdvancePairs<true, false, false>(a, b, xa, xb, pipeline, xa, xb);
-    AdvancePairs<false, true, false>(a, b, xa, xb, pipeline, xa, xb);
-    AdvancePairs<false, false, true>(a, b, xa, xb, pipeline, xa, xb);
-    EndPairs(a, b, pipeline);
-  }
-
-  /** [audio thread] no allocation, no lock. TickPairs as a three-stage pipeline over groups of COUNT samples,
-   * so that the stages of neighbouring groups overlap. `BeginPairs` takes the voices' state into the pipeline
-   * and `EndPairs` writes it back; in between, the voices' own fields stand still and each call of
-   *  `AdvancePairs` reads the targets once and moves the pipeline on: with START, the envelopes of
-   *  `xa` and `xb` are followed and the group enters; with SHAPE, the group that entered in the
-   *  previous call runs through the waveshapers (which depend on nothing but their argument); with
-   *  FINISH, the group shaped in the previous call runs through the output stages into `ya` and
-   *  `yb`. Samples may come and go as float or double (narrowed on the way in, widened on the way
-   *  out). Envelopes and output stages are separate chains of state, so each group's results are
-   *  exactly those of TickPairs. */
-  template <int COUNT>
-  static void BeginPairs(MonoProcessor& a, MonoProcessor& b, PairPipeline<COUNT>& pipeline) noexcept
-  {
-    pipeline.lanes = Lanes::Gather(a, b);
-  }
-
-  template <int COUNT>
-  static void EndPairs(MonoProcessor& a, MonoProcessor& b, const PairPipeline<COUNT>& pipeline) noexcept
-  {
-    pipeline.lanes.Scatter(a, b);
-  }
-
-  template <bool START, bool SHAPE, bool FINISH, int COUNT, class In, class Out>
-  static void AdvancePairs(MonoProcessor& a, MonoProcessor& b, const In* xa, const In* xb,
-                           PairPipeline<COUNT>& pipeline, Out* ya, Out* yb) noexcept
-  {
-    Lanes& pair = pipeline.lanes;
-    pair.ReadTargets(a, b);
-#pragma GCC unroll 8
-    for (int i = 0; i < COUNT; ++i)
-    {
-      if constexpr (FINISH)
-        Split(FinishTick(pair, pipeline.shaped[i]), ya[i], yb[i]);
-      if constexpr (SHAPE)
-        pipeline.shaped[i] = Shape(pipeline.started[i]);
-      if constexpr (START)
-        pipeline.started[i] = StartTick(pair, Join(xa[i], xb[i]));
-    }
-  }
-
 private:
-  using Float4 = TanhFloat4;
-  using Int4 [[gnu::vector_size(16)]] = std::int32_t;
-
-  /** The per-sample state of two voices, voice a in lanes 0 and 2, voice b in lanes 1 and 3, with
-   *  the field names of the voice so that one body of code serves both. */
-  struct Lanes
-  {
-    Float4 mOutputGain, mDriveGain, mCrossingAmount, mLevelGain, mPeakEnv, mPeakRelease, mPeakSmooth,
-        mCycleEnv, mCycleRelease, mOutputGainSmooth, mDriveGainSmooth, mCrossingEnv, mCrossingRelease,
-        mPrevShaped, mPrevDriven, mLastOutput;
-
-    using Field = std::pair<float MonoProcessor::*, Float4 Lanes::*>;
-    static constexpr Field TARGETS[] = {{&MonoProcessor::mOutputGain, &Lanes::mOutputGain},
-                                        {&MonoProcessor::mDriveGain, &Lanes::mDriveGain},
-                                        {&MonoProcessor::mCrossingAmount, &Lanes::mCrossingAmount}};
-    static constexpr Field COEFFICIENTS[] = {{&MonoProcessor::mPeakRelease, &Lanes::mPeakRelease},
-                                             {&MonoProcessor::mCycleRelease, &Lanes::mCycleRelease},
-                                             {&MonoProcessor::mCrossingRelease, &Lanes::mCrossingRelease}};
-    static constexpr Field STATE[] = {{&MonoProcessor::mLevelGain, &Lanes::mLevelGain},
-                                      {&MonoProcessor::mPeakEnv, &Lanes::mPeakEnv},
-                                      {&MonoProcessor::mPeakSmooth, &Lanes::mPeakSmooth},
-                                      {&MonoProcessor::mCycleEnv, &Lanes::mCycleEnv},
-                                      {&MonoProcessor::mOutputGainSmooth, &Lanes::mOutputGainSmooth},
-                                      {&MonoProcessor::mDriveGainSmooth, &Lanes::mDriveGainSmooth},
-                                      {&MonoProcessor::mCrossingEnv, &Lanes::mCrossingEnv},
-                                      {&MonoProcessor::mPrevShaped, &Lanes::mPrevShaped},
-                                      {&MonoProcessor::mPrevDriven, &Lanes::mPrevDriven},
-                                      {&MonoProcessor::mLastOutput, &Lanes::mLastOutput}};
-
-    static Lanes Gather(MonoProcessor& a, MonoProcessor& b) noexcept
-    {
-      Lanes lanes;
-      lanes.ReadTargets(a, b);
-      for (const auto& [voice, lane] : COEFFICIENTS)
-        lanes.*lane = Float4{a.*voice, b.*voice, a.*voice, b.*voice};
-      for (const auto& [voice, lane] : STATE)
-        lanes.*lane = Float4{a.*voice, b.*voice, a.*voice, b.*voice};
-      return lanes;
-    }
-
-    /** The targets are read here, atomically, instead of once per sample. */
-    void ReadTargets(MonoProcessor& a, MonoProcessor& b) noexcept
-    {
-      for (const auto& [voice, lane] : TARGETS)
-      {
-        const float ta = Load(a.*voice);
-        const float tb = Load(b.*voice);
-        this->*lane = Float4{ta, tb, ta, tb};
-      }
-    }
-
-    void Scatter(MonoProcessor& a, MonoProcessor& b) const noexcept
-    {
-      for (const auto& [voice, lane] : STATE)
-      {
-        a.*voice = (this->*lane)[0];
-        b.*voice = (this->*lane)[1];
-      }
-    }
-  };
-
   /** What the first half of a step hands to the second: the waveshaper's argument and the gains
    *  that scale its output, taken from the envelopes of the same sample. */
   template <class V> struct Shaping
@@ -209,97 +87,24 @@ private:
     V compression;
   };
 
-public:
-  template <int COUNT> struct PairPipeline
-  {
-    Lanes lanes;
-    Shaping<Float4> started[COUNT]; // envelopes followed
-    Float4 shaped[COUNT];           // ... and waveshaped
-  };
-
 private:
   static float Load(float& target) noexcept
   {
     return std::atomic_ref<float>(target).load(std::memory_order_relaxed);
   }
-  static Float4 Target(const Float4& target) noexcept
-  {
-    return target;
-  }
-  static float Target(float& target) noexcept
-  {
-    return Load(target);
-  }
+  static float Target(float& target) noexcept { return Load(target); }
   static void Store(float& target, float value) noexcept
   {
     std::atomic_ref<float>(target).store(value, std::memory_order_relaxed);
   }
 
-  /** Voice a's and voice b's samples into the lanes, narrowed to single precision. */
-  static Float4 Join(float a, float b) noexcept
-  {
-    return Float4{a, b, a, b};
-  }
-  static Float4 Join(double a, double b) noexcept
-  {
-    return NarrowLanes(TanhDouble2{a, b});
-  }
-
-  static void Split(Float4 lanes, float& a, float& b) noexcept
-  {
-    a = lanes[0];
-    b = lanes[1];
-  }
-  static void Split(Float4 lanes, double& a, double& b) noexcept
-  {
-    const TanhDouble2 wide = WidenLanes(lanes);
-    a = wide[0];
-    b = wide[1];
-  }
-
-  static float Abs(float x) noexcept
-  {
-    return std::fabs(x);
-  }
-  static Float4 Abs(Float4 x) noexcept
-  {
-    return std::bit_cast<Float4>(std::bit_cast<Int4>(x) & 0x7fffffff);
-  }
-  template <class V> static V Splat(float value) noexcept
-  {
-    return V{} + value;
-  }
+  static float Abs(float x) noexcept { return std::fabs(x); }
+  template <class V> static V Splat(float value) noexcept { return V{} + value; }
 
   /** The smaller of the two; NaN in `v` gives `limit` (as std::min(limit, v)). */
-  static float Min(float limit, float v) noexcept
-  {
-    return v < limit ? v : limit;
-  }
+  static float Min(float limit, float v) noexcept { return v < limit ? v : limit; }
   /** The larger of the two; NaN in `v` gives `floor` (as std::max(floor, v)). */
-  static float Max(float floor, float v) noexcept
-  {
-    return floor < v ? v : floor;
-  }
-#if defined(__SSE__)
-  // minps and maxps return their second operand when the comparison fails, NaN included.
-  static Float4 Min(float limit, Float4 v) noexcept
-  {
-    return _mm_min_ps(v, _mm_set1_ps(limit));
-  }
-  static Float4 Max(float floor, Float4 v) noexcept
-  {
-    return _mm_max_ps(v, _mm_set1_ps(floor));
-  }
-#else
-  static Float4 Min(float limit, Float4 v) noexcept
-  {
-    return v < limit ? v : Splat<Float4>(limit);
-  }
-  static Float4 Max(float floor, Float4 v) noexcept
-  {
-    return floor < v ? v : Splat<Float4>(floor);
-  }
-#endif
+  static float Max(float floor, float v) noexcept { return floor < v ? v : floor; }
 
   template <class V> static V Smooth(V smoothed, V target) noexcept
   {
@@ -307,10 +112,7 @@ private:
   }
 
   /** One sample of release with time constant k: env x k / (k + 1), multiplied first. */
-  template <class V> static V Decay(V env, V k) noexcept
-  {
-    return env * k / (k + 1.f);
-  }
+  template <class V> static V Decay(V env, V k) noexcept { return env * k / (k + 1.f); }
 
   /** True when both are finite, non-zero and of one sign: zero, infinite and NaN samples count as
    *  a sign change (as |u|/u == |v|/v would have it). */
@@ -350,14 +152,7 @@ private:
     s.mPrevDriven = b;
   }
 
-  static float Saturate(float x) noexcept
-  {
-    return Tanh(x);
-  }
-  static Float4 Saturate(Float4 x) noexcept
-  {
-    return TanhLanes(x);
-  }
+  static float Saturate(float x) noexcept { return Tanh(x); }
 
   /** The waveshaper, its output (within +-1) scaled by the gains of its sample. It depends on
    *  nothing but its argument, so it needs no state. */

@@ -100,22 +100,6 @@ public:
     return ProcessOne(sample, step);
   }
 
-  /** [audio thread] no allocation, no lock. Takes `samples[0]` through `a` and `samples[1]` through `b` (two
-   * oversamplers of the same rate) in lockstep, stage by stage, so that the two channels' filter chains
-   * overlap in the processor, and writes the results back into `samples`. `step(in, out, count)` gets the
-   * oversampled samples of both, `in[c][0 .. count - 1]` for channel c, and writes its results to `out[c][0
-   * .. count - 1]`; `count` is a std::integral_constant. Each channel's result is what its own `Process` with
-   * the same per-sample function would give. Returns false, processing nothing, when the rates differ. */
-  template <class PairStep>
-  static bool ProcessPair(OverSampler& a, OverSampler& b, T (&samples)[2], PairStep&& step)
-  {
-    if (a.mRate != b.mRate)
-      return false;
-    OverSampler* const lanes[2] = {&a, &b};
-    Run(lanes, samples, step);
-    return true;
-  }
-
   /** [audio thread] no allocation, no lock. The two halves of a lockstep pass over oversamplers whose rate is
    * 2^STAGES (1 to 4 stages), for callers that overlap one sample's decimation with the next sample's
    * interpolation. `InterpolateLanes` takes `samples[c]` through lane c's interpolators, points `up[c]` at
@@ -155,6 +139,17 @@ public:
         });
     for (int c = 0; c < N; ++c)
       lanes[c]->RecoverDecimators(samples[c]);
+  }
+
+  /** [audio thread] no allocation, no lock. Channel 0's interpolator and decimator of stage K, for code
+   *  that runs the cascade itself. */
+  template <int K> auto& Interpolator() noexcept
+  {
+    return *std::get<K - 1>(mUpsamplers).GetList()[0];
+  }
+  template <int K> auto& Decimator() noexcept
+  {
+    return *std::get<K - 1>(mDownsamplers).GetList()[0];
   }
 
 private:

@@ -1,6 +1,8 @@
 #include "Processor.h"
 
+#include <atomic>
 #include <cfloat>
+#include <iterator>
 
 #include "ScopedFlushDenormals.h"
 
@@ -27,102 +29,121 @@ bool Processor::ProcessBlock(double** inputBuffers, double** outputBuffers, int 
   return true;
 }
 
+bool Processor::SetKernel(StereoKernels::EKernel kernel) noexcept
+{
+  const StereoKernelFunction run = StereoKernels::Function(kernel);
+  if (!run)
+    return false;
+  mKernel = kernel;
+  mRun = run;
+  return true;
+}
+
 namespace
 {
-/** Both channels go through their oversamplers in lockstep and their voices side by side, as a
- *  pipeline four frames deep: frame i is interpolated and its envelopes followed while frame i - 1
- *  runs through the waveshapers, frame i - 2 through the output stages and frame i - 3 through the
- *  decimators. Each channel's arithmetic and its order are those of processing it alone, frame by
- *  frame; all input samples of a frame are read before any output sample of it is written. */
-class StereoPipeline
+/** A target written by another thread, read as one relaxed 32-bit load. */
+float LoadTarget(float& target) noexcept
 {
-public:
-  StereoPipeline(MonoProcessor& left, MonoProcessor& right, OverSampler<double>& leftOverSampler,
-                 OverSampler<double>& rightOverSampler, double** inputs, double** outputs) noexcept
-      : mLeft(left), mRight(right), mLanes{&leftOverSampler, &rightOverSampler}, mInputs(inputs),
-        mOutputs(outputs)
+  return std::atomic_ref<float>(target).load(std::memory_order_relaxed);
+}
+
+/** Channel 0's filter of the left and right oversampler into the kernel's four lanes. */
+template <class Filter>
+void GatherFilter(Filter& left, Filter& right, double (&to)[StereoKernelState::MAX_STATES][4]) noexcept
+{
+  const auto& l = left.Chains().State();
+  const auto& r = right.Chains().State();
+  for (size_t p = 0; p < std::size(l); ++p)
   {
-    MonoProcessor::BeginPairs(mLeft, mRight, mVoices);
+    to[p][0] = l[p][0];
+    to[p][1] = l[p][1];
+    to[p][2] = r[p][0];
+    to[p][3] = r[p][1];
   }
+}
 
-  ~StereoPipeline() { MonoProcessor::EndPairs(mLeft, mRight, mVoices); }
-
-  /** Takes `frameCount` frames (at least one) through the pipeline. */
-  void Run(int frameCount) noexcept
+template <class Filter>
+void ScatterFilter(const double (&from)[StereoKernelState::MAX_STATES][4], Filter& left,
+                   Filter& right) noexcept
+{
+  auto& l = left.Chains().State();
+  auto& r = right.Chains().State();
+  for (size_t p = 0; p < std::size(l); ++p)
   {
-    RunPrologue(frameCount);
-    // Steady state: each step starts one frame, shapes the one before and finishes the one before that.
-    for (int frame = 2; frame < frameCount; ++frame)
-      Step<true, true, true>(frame);
-    RunEpilogue(frameCount);
+    l[p][0] = from[p][0];
+    l[p][1] = from[p][1];
+    r[p][0] = from[p][2];
+    r[p][1] = from[p][3];
   }
-
-private:
-  static constexpr int N = Processor::OVERSAMPLING;
-
-  /** Fills the pipeline: frame 0 enters, then frame 1 enters while frame 0 is shaped (with a single
-   *  frame, frame 0 is shaped alone). */
-  void RunPrologue(int frameCount) noexcept
-  {
-    Step<true, false, false>(0);
-    if (frameCount > 1)
-      Step<true, true, false>(1);
-    else
-      Step<false, true, false>(1);
-  }
-
-  /** Drains the pipeline: the last frame is shaped while the one before it finishes, then the last
-   *  frame finishes, and its decimation completes the block. */
-  void RunEpilogue(int frameCount) noexcept
-  {
-    if (frameCount > 1)
-      Step<false, true, true>(frameCount);
-    Step<false, false, true>(frameCount + 1);
-    Decimate(frameCount - 1);
-  }
-
-  /** Frame `step` enters; the frame finished in the previous step leaves first, so that its
-   *  decimation never waits for the output stages. */
-  template <bool START, bool SHAPE, bool FINISH> void Step(int step) noexcept
-  {
-    if (step >= 3)
-      Decimate(step - 3);
-    if constexpr (START)
-      Interpolate(step);
-    MonoProcessor::AdvancePairs<START, SHAPE, FINISH>(mLeft, mRight, mUp[0], mUp[1], mVoices, mDown[0],
-                                                      mDown[1]);
-  }
-
-  void Interpolate(int frame) noexcept
-  {
-    const double samples[2] = {mInputs[0][frame], mInputs[1][frame]};
-    OverSampler<double>::InterpolateLanes<Processor::FACTOR>(mLanes, samples, mUp, mDown);
-  }
-
-  void Decimate(int frame) noexcept
-  {
-    double samples[2];
-    OverSampler<double>::DecimateLanes<Processor::FACTOR>(mLanes, samples);
-    mOutputs[0][frame] = samples[0];
-    mOutputs[1][frame] = samples[1];
-  }
-
-  MonoProcessor& mLeft;
-  MonoProcessor& mRight;
-  OverSampler<double>* const mLanes[2];
-  double** mInputs;
-  double** mOutputs;
-  MonoProcessor::PairPipeline<N> mVoices;
-  const double* mUp[2] = {};
-  double* mDown[2] = {};
-};
+}
 } // namespace
 
+void Processor::Gather(StereoKernelState& s) noexcept
+{
+  for (int c = 0; c < 2; ++c)
+  {
+    MonoProcessor& v = mVoices[c];
+    s.mOutputGain[c] = LoadTarget(v.mOutputGain);
+    s.mDriveGain[c] = LoadTarget(v.mDriveGain);
+    s.mCrossingAmount[c] = LoadTarget(v.mCrossingAmount);
+    s.mPeakRelease[c] = v.mPeakRelease;
+    s.mCycleRelease[c] = v.mCycleRelease;
+    s.mCrossingRelease[c] = v.mCrossingRelease;
+    s.mLevelGain[c] = v.mLevelGain;
+    s.mPeakEnv[c] = v.mPeakEnv;
+    s.mPeakSmooth[c] = v.mPeakSmooth;
+    s.mCycleEnv[c] = v.mCycleEnv;
+    s.mOutputGainSmooth[c] = v.mOutputGainSmooth;
+    s.mDriveGainSmooth[c] = v.mDriveGainSmooth;
+    s.mCrossingEnv[c] = v.mCrossingEnv;
+    s.mPrevShaped[c] = v.mPrevShaped;
+    s.mPrevDriven[c] = v.mPrevDriven;
+    s.mLastOutput[c] = v.mLastOutput;
+  }
+  OverSampler<double>& l = mLeftOverSampler;
+  OverSampler<double>& r = mRightOverSampler;
+  GatherFilter(l.Interpolator<1>(), r.Interpolator<1>(), s.mUp[0]);
+  GatherFilter(l.Interpolator<2>(), r.Interpolator<2>(), s.mUp[1]);
+  GatherFilter(l.Interpolator<3>(), r.Interpolator<3>(), s.mUp[2]);
+  GatherFilter(l.Decimator<1>(), r.Decimator<1>(), s.mDown[0]);
+  GatherFilter(l.Decimator<2>(), r.Decimator<2>(), s.mDown[1]);
+  GatherFilter(l.Decimator<3>(), r.Decimator<3>(), s.mDown[2]);
+}
+
+void Processor::Scatter(const StereoKernelState& s) noexcept
+{
+  for (int c = 0; c < 2; ++c)
+  {
+    MonoProcessor& v = mVoices[c];
+    v.mLevelGain = s.mLevelGain[c];
+    v.mPeakEnv = s.mPeakEnv[c];
+    v.mPeakSmooth = s.mPeakSmooth[c];
+    v.mCycleEnv = s.mCycleEnv[c];
+    v.mOutputGainSmooth = s.mOutputGainSmooth[c];
+    v.mDriveGainSmooth = s.mDriveGainSmooth[c];
+    v.mCrossingEnv = s.mCrossingEnv[c];
+    v.mPrevShaped = s.mPrevShaped[c];
+    v.mPrevDriven = s.mPrevDriven[c];
+    v.mLastOutput = s.mLastOutput[c];
+  }
+  OverSampler<double>& l = mLeftOverSampler;
+  OverSampler<double>& r = mRightOverSampler;
+  ScatterFilter(s.mUp[0], l.Interpolator<1>(), r.Interpolator<1>());
+  ScatterFilter(s.mUp[1], l.Interpolator<2>(), r.Interpolator<2>());
+  ScatterFilter(s.mUp[2], l.Interpolator<3>(), r.Interpolator<3>());
+  ScatterFilter(s.mDown[0], l.Decimator<1>(), r.Decimator<1>());
+  ScatterFilter(s.mDown[1], l.Decimator<2>(), r.Decimator<2>());
+  ScatterFilter(s.mDown[2], l.Decimator<3>(), r.Decimator<3>());
+}
+
+/** The kernel works on a copy of the voices' and filters' state, in its own layout: gathered here,
+ *  written back when the block is done. The targets are read once per block. */
 void Processor::ProcessFrames(double** inputBuffers, double** outputBuffers, int frameCount) noexcept
 {
-  StereoPipeline pipeline(mVoices[0], mVoices[1], mLeftOverSampler, mRightOverSampler, inputBuffers,
-                          outputBuffers);
-  pipeline.Run(frameCount);
+  StereoKernelState state;
+  Gather(state);
+  mRun(state, inputBuffers, outputBuffers, frameCount);
+  Scatter(state);
 }
 
 void Processor::SetOutputGain(float gain) noexcept

@@ -2,6 +2,7 @@
 
 #include "MonoProcessor.h"
 #include "OverSampler.h"
+#include "StereoKernels.h"
 
 namespace dsp
 {
@@ -27,6 +28,11 @@ public:
 
   int GetVoiceCount() const noexcept { return mVoiceCount; }
 
+  /** [main thread] no allocation. Runs the audio path with `kernel` from now on (all kernels give the
+   *  same output). Returns false, changing nothing, when this CPU does not run it. */
+  bool SetKernel(StereoKernels::EKernel kernel) noexcept;
+  StereoKernels::EKernel GetKernel() const noexcept { return mKernel; }
+
   /** The voice of channel `index`, or null when out of range. Its targets may be written from any
    *  thread through its setters; every other field belongs to the audio thread. */
   MonoProcessor* GetVoice(int index) noexcept
@@ -44,12 +50,16 @@ public:
 private:
   void UpdateRate(float hostRate) noexcept;
   void ProcessFrames(double** inputBuffers, double** outputBuffers, int frameCount) noexcept;
+  void Gather(StereoKernelState& state) noexcept;
+  void Scatter(const StereoKernelState& state) noexcept;
 
   float mSampleRate = -1.f;
   int mVoiceCount = VOICE_COUNT;
   MonoProcessor mVoices[VOICE_COUNT];
   OverSampler<double> mLeftOverSampler;
   OverSampler<double> mRightOverSampler;
+  StereoKernels::EKernel mKernel = StereoKernels::Best();
+  StereoKernelFunction mRun = StereoKernels::Function(mKernel);
 };
 
 } // namespace dsp

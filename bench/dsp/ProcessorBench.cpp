@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "DSP/Processor.h"
+#include "PlainProcessor.h"
 
 using namespace dsp;
 
@@ -66,6 +68,38 @@ void Drive(Processor& processor)
                      static_cast<float>(std::log(static_cast<double>(gain)) * 8.685889638065037 / 48 * 0.5));
 }
 
+void Drive(PlainProcessor& plain)
+{
+  Processor processor;
+  Drive(processor);
+  for (int v = 0; v < 2; ++v)
+    plain.mVoices[v] = *processor.GetVoice(v);
+}
+
+double ThreadSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+/** Renders `blocks` blocks of `signal` from block `first` on, looping over it; returns the CPU time. */
+template <class P>
+double TimeBlocks(P& processor, std::array<std::vector<double>, 2>& signal, int first, int blocks,
+                  double** outputs)
+{
+  const int count = static_cast<int>(signal[0].size()) / FRAMES;
+  const double start = ThreadSeconds();
+  for (int b = 0; b < blocks; ++b)
+  {
+    const int block = (first + b) % count;
+    double* inputs[2] = {signal[0].data() + block * FRAMES, signal[1].data() + block * FRAMES};
+    processor.ProcessBlock(inputs, outputs, FRAMES, RATE);
+    benchmark::DoNotOptimize(outputs[0][0]);
+  }
+  return ThreadSeconds() - start;
+}
+
 void ProcessBlockNoise(benchmark::State& state)
 {
   Processor processor;
@@ -82,6 +116,41 @@ void ProcessBlockSine(benchmark::State& state)
   auto signal = MakeSignal(FRAMES * 100, [](int, int i)
                            { return 0.8 * std::sin(2 * std::numbers::pi * 441.0 * i / RATE); });
   RenderBlocks(state, processor, signal);
+}
+
+/** The plain transcription of the audio path (each channel through its own oversampler and voice,
+ *  one sample at a time) on the noise of ProcessBlockNoise, side by side with the processor: the two
+ *  take turns every few blocks, so that both see the same load on a shared machine. Reports both in
+ *  x realtime and the processor's speed-up over the plain transcription, for each kernel. */
+void PlainTranscriptionNoise(benchmark::State& state)
+{
+  constexpr int TURN = 4;
+  Processor processor;
+  const auto kernel = static_cast<StereoKernels::EKernel>(state.range(0));
+  if (!processor.SetKernel(kernel))
+  {
+    state.SkipWithError("this CPU does not run the kernel");
+    return;
+  }
+  state.SetLabel(StereoKernels::Name(kernel));
+  PlainProcessor plain;
+  Drive(processor);
+  Drive(plain);
+  auto signal = Noise(FRAMES * 64, 0.5);
+  std::array<std::vector<double>, 2> out{std::vector<double>(FRAMES), std::vector<double>(FRAMES)};
+  double* outputs[2] = {out[0].data(), out[1].data()};
+  double processorSeconds = 0, plainSeconds = 0;
+  int block = 0;
+  for (auto _ : state)
+  {
+    processorSeconds += TimeBlocks(processor, signal, block, TURN, outputs);
+    plainSeconds += TimeBlocks(plain, signal, block, TURN, outputs);
+    block += TURN;
+  }
+  const double audio = static_cast<double>(state.iterations()) * TURN * FRAMES / RATE;
+  state.counters["x realtime"] = audio / plainSeconds;
+  state.counters["ProcessBlock x realtime"] = audio / processorSeconds;
+  state.counters["speed-up"] = plainSeconds / processorSeconds;
 }
 
 /** Silence long after a loud burst: every filter and envelope state has decayed towards zero. */
@@ -106,37 +175,6 @@ void ProcessBlockSilenceAfterBurst(benchmark::State& state)
   RenderBlocks(state, processor, silence);
 }
 
-/** The two voices alone, side by side as the processor runs them: eight steps per frame each, on
- *  noise band-limited as the interpolators leave it. */
-void VoiceTick(benchmark::State& state)
-{
-  MonoProcessor voices[2];
-  for (MonoProcessor& voice : voices)
-  {
-    voice.mPeakRelease = 640000.f;
-    voice.mCycleRelease = 4000.f;
-    voice.mCrossingRelease = 160.f;
-    voice.SetDrive(std::pow(10.f, 12.f / 20.f), 0.125f);
-  }
-  std::mt19937 random(7);
-  std::normal_distribution<float> normal(0.f, 0.3f);
-  std::vector<float> input(FRAMES * Processor::OVERSAMPLING);
-  float low = 0.f;
-  for (float& x : input)
-    x = low = 0.8f * low + normal(random);
-  for (auto _ : state)
-    for (int frame = 0; frame < FRAMES; ++frame)
-    {
-      float left[Processor::OVERSAMPLING], right[Processor::OVERSAMPLING];
-      for (int i = 0; i < Processor::OVERSAMPLING; ++i)
-        right[i] = -(left[i] = input[frame * Processor::OVERSAMPLING + i]);
-      MonoProcessor::TickPairs(voices[0], voices[1], left, right);
-      benchmark::DoNotOptimize(left);
-      benchmark::DoNotOptimize(right);
-    }
-  ReportRealtime(state);
-}
-
 /** The two oversamplers alone, around an identity step. */
 void OverSamplerIdentity(benchmark::State& state)
 {
@@ -156,7 +194,7 @@ void OverSamplerIdentity(benchmark::State& state)
 } // namespace
 
 BENCHMARK(ProcessBlockNoise);
+BENCHMARK(PlainTranscriptionNoise)->DenseRange(0, StereoKernels::kNumKernels - 1)->ArgName("kernel");
 BENCHMARK(ProcessBlockSine);
 BENCHMARK(ProcessBlockSilenceAfterBurst);
-BENCHMARK(VoiceTick);
 BENCHMARK(OverSamplerIdentity);

@@ -10,42 +10,12 @@
 
 #include "DSP/MonoProcessor.h"
 #include "DSP/Tanh.h"
+#include "PlainProcessor.h"
 
 using namespace dsp;
 
 namespace
 {
-/** The voice's step written out plainly, one statement per step, as the reference the optimised
- *  voice must match bit for bit. */
-float ReferenceTick(MonoProcessor& v, float x)
-{
-  auto sign = [](float u) { return std::fabs(u) / u; };
-  auto decay = [](float env, float k) { return env * k / (k + 1.f); };
-  v.mDriveGainSmooth = 0.99f * v.mDriveGainSmooth + 0.01f * v.mDriveGain;
-  const float b = v.mDriveGainSmooth * x;
-  const float a = std::fabs(b);
-  v.mPeakEnv = (a > v.mPeakEnv && std::isfinite(a)) ? a : decay(v.mPeakEnv, v.mPeakRelease);
-  v.mCycleEnv = a > v.mCycleEnv ? a : decay(v.mCycleEnv, v.mCycleRelease);
-  if (!(sign(b) == sign(v.mPrevDriven)))
-    v.mCycleEnv = 0.f;
-  v.mPrevDriven = b;
-  v.mPeakSmooth = 0.99f * v.mPeakSmooth + 0.01f * v.mPeakEnv;
-  const float g = 1.f - std::min(0.7f, std::max(0.f, 0.9f * v.mPeakSmooth));
-  v.mLevelGain = g;
-  const float y = (4.f - 3.f * g) * b;
-  const float w = Tanh((std::fabs(y * y * y) + 1.f) * y);
-  const float h = 1.f - std::min(0.7f, std::max(0.f, v.mCycleEnv * v.mPeakEnv * 0.8f));
-  v.mOutputGainSmooth = 0.99f * v.mOutputGainSmooth + 0.01f * v.mOutputGain;
-  const float s = v.mOutputGainSmooth * (h * (w * g));
-  if (!(sign(s) == sign(v.mPrevShaped)))
-    v.mCrossingEnv = 1.f;
-  v.mPrevShaped = s;
-  v.mCrossingEnv = decay(v.mCrossingEnv, v.mCrossingRelease);
-  const float c = v.mCrossingAmount;
-  v.mLastOutput = ((1.f - c) + v.mCrossingEnv * c) * s;
-  return v.mLastOutput;
-}
-
 MonoProcessor VoiceAt44k()
 {
   MonoProcessor voice;
@@ -107,41 +77,9 @@ TEST(MonoProcessor, TickFollowsTheStepsExactly)
       reference.SetOutputGain(2.5118864f);
     }
     const float out = voice.Tick(program[i]);
-    ASSERT_EQ(out, ReferenceTick(reference, program[i])) << "sample " << i;
+    ASSERT_EQ(out, PlainTick(reference, program[i])) << "sample " << i;
   }
   ExpectSameVoice(voice, reference);
-}
-
-TEST(MonoProcessor, PairsMatchSingleVoices)
-{
-  MonoProcessor left = VoiceAt44k(), right = VoiceAt44k();
-  left.SetDrive(4.f, 0.125f);
-  right.SetOutputGain(0.5f);
-  MonoProcessor soloLeft = left, soloRight = right;
-  const std::vector<float> program = Program();
-  for (size_t i = 0; i + 8 <= program.size(); i += 8)
-  {
-    float a[8], b[8];
-    for (int j = 0; j < 8; ++j)
-    {
-      a[j] = program[i + j];
-      b[j] = -0.5f * program[program.size() - 1 - i - j];
-    }
-    float expectedA[8], expectedB[8];
-    for (int j = 0; j < 8; ++j)
-    {
-      expectedA[j] = soloLeft.Tick(a[j]);
-      expectedB[j] = soloRight.Tick(b[j]);
-    }
-    MonoProcessor::TickPairs(left, right, a, b);
-    for (int j = 0; j < 8; ++j)
-    {
-      ASSERT_EQ(a[j], expectedA[j]) << i + j;
-      ASSERT_EQ(b[j], expectedB[j]) << i + j;
-    }
-  }
-  ExpectSameVoice(left, soloLeft);
-  ExpectSameVoice(right, soloRight);
 }
 
 TEST(MonoProcessor, SilenceGivesExactZeroAndRestartsTheCrossingEnvelope)

@@ -133,30 +133,6 @@ TEST(OverSampler, EmptyFunctionThrows)
   EXPECT_THROW(o.Process(0.5, std::function<double(double)>()), std::bad_function_call);
 }
 
-TEST(OverSampler, LockstepPairMatchesEachAlone)
-{
-  OverSampler<double> a(kFactor8x, true, 1, 1), b(kFactor8x, true, 1, 1);
-  OverSampler<double> soloA(kFactor8x, true, 1, 1), soloB(kFactor8x, true, 1, 1);
-  const std::vector<double> left = Noise(2000, 1), right = Noise(2000, 2);
-  auto square = [](double x) { return x * x * x; };
-  for (size_t i = 0; i < left.size(); ++i)
-  {
-    double frame[2] = {left[i], right[i]};
-    ASSERT_TRUE(OverSampler<double>::ProcessPair(a, b, frame,
-                                                 [&](const auto& in, const auto& out, auto count)
-                                                 {
-                                                   for (int j = 0; j < count; ++j)
-                                                     for (int c = 0; c < 2; ++c)
-                                                       out[c][j] = square(in[c][j]);
-                                                 }));
-    ASSERT_EQ(frame[0], soloA.Process(left[i], square)) << i;
-    ASSERT_EQ(frame[1], soloB.Process(right[i], square)) << i;
-  }
-  OverSampler<double> other(kFactor4x, true, 1, 1);
-  double frame[2] = {1.0, 1.0};
-  EXPECT_FALSE(OverSampler<double>::ProcessPair(a, other, frame, [](const auto&, const auto&, auto) {}));
-}
-
 // One non-finite sample would otherwise stay in the recursive filters and silence the channel.
 TEST(OverSampler, RecoversFromANonFiniteSample)
 {

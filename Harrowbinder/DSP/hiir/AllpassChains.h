@@ -30,27 +30,40 @@ public:
       state = Pair{};
   }
 
+  static constexpr int PAIRS = (NC + 1) / 2;
+
   /** [audio thread] no allocation, no lock. Runs lane 0 of `input` through chain A and lane 1 through chain
    * B; returns both outputs. Each section is the first-order allpass y[n] = c (u[n] - y[n-1]) + u[n-1]:
    * subtract, multiply, then add. */
-  Pair Process(Pair input) noexcept
+  Pair Process(Pair input) noexcept { return Run(input, mState, mCoefs); }
+
+  /** [audio thread] no allocation, no lock. Process for V holding one or more (chain A, chain B) lane pairs
+   * side by side, with `state` and `coefs` laid out as mState and mCoefs, each pair of lanes a filter of its
+   * own. */
+  template <class V>
+  [[gnu::always_inline]] static V Run(V input, V (&state)[PAIRS + 1], const V (&coefs)[PAIRS]) noexcept
   {
-    Pair u = input;
-    Pair previousInput = mState[0];
-    mState[0] = input;
+    V u = input;
+    V previousInput = state[0];
+    state[0] = input;
 #pragma GCC unroll 16
     for (int k = 0; k < PAIRS; ++k)
     {
-      const Pair previousOutput = mState[k + 1];
-      const Pair y = (u - previousOutput) * mCoefs[k] + previousInput;
-      mState[k + 1] = y;
+      const V previousOutput = state[k + 1];
+      const V y = (u - previousOutput) * coefs[k] + previousInput;
+      state[k + 1] = y;
       previousInput = previousOutput;
       if (NC % 2 == 0 || k + 1 < PAIRS)
         u = y;
       else
-        u = Pair{y[0], u[1]};
+        u = ChainAFrom(y, u);
     }
     return u;
+  }
+
+  Pair (&State() noexcept)[PAIRS + 1]
+  {
+    return mState;
   }
 
   /** [audio thread] no allocation, no lock. Process on COUNT inputs in turn: `input(i)` gives the i-th,
@@ -68,7 +81,14 @@ public:
   }
 
 private:
-  static constexpr int PAIRS = (NC + 1) / 2;
+  /** Chain A's lanes of `a` and chain B's of `b`. */
+  template <class V> [[gnu::always_inline]] static V ChainAFrom(V a, V b) noexcept
+  {
+    if constexpr (sizeof(V) == 2 * sizeof(T))
+      return __builtin_shufflevector(a, b, 0, 3);
+    else
+      return __builtin_shufflevector(a, b, 0, 5, 2, 7);
+  }
 
   Pair mCoefs[PAIRS] = {};
   Pair mState[PAIRS + 1] = {};

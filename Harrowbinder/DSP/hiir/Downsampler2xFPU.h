@@ -11,6 +11,7 @@ template <int NC, typename T> class Downsampler2xFPU
 public:
   void SetCoefficients(const double (&coefs)[NC]) noexcept { mChains.SetCoefficients(coefs); }
   void ClearBuffers() noexcept { mChains.ClearBuffers(); }
+  AllpassChains<NC, T>& Chains() noexcept { return mChains; }
 
   /** [audio thread] no allocation, no lock. Two consecutive samples in (`input[0]` the earlier), one
    *  sample out. The later sample feeds chain A, the earlier chain B. */

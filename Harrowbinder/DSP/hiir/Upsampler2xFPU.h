@@ -11,6 +11,7 @@ template <int NC, typename T> class Upsampler2xFPU
 public:
   void SetCoefficients(const double (&coefs)[NC]) noexcept { mChains.SetCoefficients(coefs); }
   void ClearBuffers() noexcept { mChains.ClearBuffers(); }
+  AllpassChains<NC, T>& Chains() noexcept { return mChains; }
 
   /** [audio thread] no allocation, no lock. One sample in, two samples out in time order: chain A's
    *  output, then chain B's. */
