@@ -965,6 +965,20 @@ void SizeFromContent(SVGImage& image)
   image.mHeight = bottom;
 }
 
+// Numbers beyond single precision become infinities, which drawing cannot place or scale.
+bool IsDrawable(const SVGImage& image)
+{
+  if (!(image.mWidth > 0.f) || !(image.mHeight > 0.f) || !std::isfinite(image.mWidth) ||
+      !std::isfinite(image.mHeight))
+    return false;
+  for (const SVGImage::Shape& shape : image.mShapes)
+    for (const SVGImage::Path& path : shape.mPaths)
+      for (const Point& p : path.mPoints)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+          return false;
+  return true;
+}
+
 std::unique_ptr<SVGImage> Parse(xmlDoc* doc, const char* units, double dpi)
 {
   xmlNode* root = xmlDocGetRootElement(doc);
@@ -981,7 +995,7 @@ std::unique_ptr<SVGImage> Parse(xmlDoc* doc, const char* units, double dpi)
     return nullptr;
   if (!sized)
     SizeFromContent(document.mImage);
-  if (!(document.mImage.mWidth > 0.f) || !(document.mImage.mHeight > 0.f))
+  if (!IsDrawable(document.mImage))
     return nullptr;
   return std::make_unique<SVGImage>(std::move(document.mImage));
 }

@@ -211,6 +211,17 @@ TEST(SVGParser, MalformedAndHostileInputGivesNothing)
   EXPECT_EQ(partial->mShapes[0].mPaths[0].mPoints.size(), 4u);
 }
 
+// Found by the SVG fuzz target: sizes and points beyond single precision became infinities.
+TEST(SVGParser, NumbersBeyondSinglePrecisionGiveNothing)
+{
+  EXPECT_FALSE(Load("fuzz/huge-viewbox.svg"));
+  EXPECT_FALSE(Parse(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e39" height="10"/>)"));
+  EXPECT_FALSE(Parse(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                     R"(<path d="M 0 0 L 1e39 5"/></svg>)"));
+  EXPECT_TRUE(Parse(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                    R"(<path d="M 0 0 L 1e38 5"/></svg>)"));
+}
+
 TEST(SVGParser, SizeFromContentWithoutSizeOrViewBox)
 {
   const auto image =
