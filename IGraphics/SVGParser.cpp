@@ -707,6 +707,35 @@ public:
     AddCubic(x1, y1, x2, y2, x, y);
   }
 
+  // Out-of-range arc parameters as SVG defines them: equal end points draw nothing, a zero radius
+  // draws a line, negative radii count as positive (radii too small to reach are scaled up by the
+  // conversion). The library's own conversion divides by zero on the first two.
+  void path_elliptical_arc_to(double rx, double ry, double rotation, bool largeArc, bool sweep, double x,
+                              double y, tag::coordinate::absolute)
+  {
+    const Point from = Begin();
+    if (from.x == x && from.y == y)
+      return;
+    rx = std::fabs(rx);
+    ry = std::fabs(ry);
+    const double phi = rotation * boost::math::constants::degree<double>();
+    double cx = 0., cy = 0., theta1 = 0., theta2 = 0.;
+    if (rx > 0. && ry > 0.)
+      svgpp::arc_endpoint_to_center<double>(from.x, from.y, x, y, rx, ry, phi, largeArc, sweep, cx, cy,
+                                            theta1, theta2);
+    if (!(rx > 0. && ry > 0.) || !std::isfinite(cx + cy + theta1 + theta2 + rx + ry))
+      return path_line_to(x, y, tag::coordinate::absolute());
+    if (sweep && theta2 < theta1)
+      theta2 += boost::math::constants::two_pi<double>();
+    else if (!sweep && theta2 > theta1)
+      theta2 -= boost::math::constants::two_pi<double>();
+    using Arc = svgpp::arc_to_bezier<double>;
+    Arc arc(cx, cy, rx, ry, phi, Arc::circle_angle_tag(), theta1, theta2, Arc::max_angle_tag(),
+            boost::math::constants::half_pi<double>());
+    for (Arc::iterator it(arc); !it.eof(); it.advance())
+      AddCubic(it.p1x(), it.p1y(), it.p2x(), it.p2y(), it.p3x(), it.p3y());
+  }
+
   void path_close_subpath()
   {
     if (mCurrent.mPoints.empty())
@@ -888,11 +917,16 @@ using ShapeAttributes =
                                                                 svgpp::traits::viewport_attributes>>,
                      StyleAttributes, boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type;
 
+// Paths in absolute cubic segments; arcs come to the shape, which handles their degenerate cases.
+struct ArcsByShapes : svgpp::policy::path::minimal
+{
+  static const bool arc_as_cubic_bezier = false;
+};
+
 using DocumentTraversal = svgpp::document_traversal<
     svgpp::processed_elements<boost::mpl::insert<ShapeElements, tag::element::svg, tag::element::g>::type>,
     svgpp::processed_attributes<ShapeAttributes>, svgpp::context_factories<ContextFactories>,
-    svgpp::viewport_policy<svgpp::policy::viewport::as_transform>,
-    svgpp::path_policy<svgpp::policy::path::minimal>,
+    svgpp::viewport_policy<svgpp::policy::viewport::as_transform>, svgpp::path_policy<ArcsByShapes>,
     svgpp::length_policy<svgpp::policy::length::forward_to_method<BaseContext>>,
     svgpp::error_policy<LenientErrors<BaseContext>>>;
 

@@ -47,6 +47,11 @@ nlohmann::json WebRequester::get() const
     curl_easy_setopt(curl, CURLOPT_CAINFO, mCAFile);
   if (curl_easy_perform(curl) != CURLE_OK)
     return FailureReply();
+  return ParseReply(body);
+}
+
+nlohmann::json WebRequester::ParseReply(const std::string& body)
+{
   nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
   return reply.is_discarded() ? FailureReply() : reply;
 }

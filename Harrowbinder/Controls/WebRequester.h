@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,9 @@ public:
 
   /** The reply that stands for a failed request: {"status-code": 404}. */
   static nlohmann::json FailureReply();
+
+  /** The JSON a reply's body holds, or FailureReply() when it holds none. Never throws. */
+  static nlohmann::json ParseReply(const std::string& body);
 
   /** libcurl's write function: appends to the std::string at `target`; refuses (ending the transfer
    *  with an error) data that would take it past MAX_BODY. */

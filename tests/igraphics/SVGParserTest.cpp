@@ -222,6 +222,36 @@ TEST(SVGParser, NumbersBeyondSinglePrecisionGiveNothing)
                     R"(<path d="M 0 0 L 1e38 5"/></svg>)"));
 }
 
+// Found by the SVG fuzz target: an arc of radius 0 made the arc conversion divide by zero.
+TEST(SVGParser, DegenerateArcsDrawLinesOrNothing)
+{
+  const auto fuzzed = Load("fuzz/zero-radius-arc.svg");
+  ASSERT_TRUE(fuzzed);
+  EXPECT_EQ(fuzzed->mShapes[0].mPaths[0].mPoints.size(), 4u);
+
+  // A zero radius draws a line, equal end points draw nothing, and an ordinary arc still becomes
+  // cubic segments whose end points lie on its circle.
+  const auto image =
+      Parse(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+            R"(<path d="M 10 50 A 0 20 0 0 1 90 50"/><path d="M 10 50 A 20 20 0 0 1 10 50 L 20 50"/>)"
+            R"(<path d="M 10 50 A 40 40 0 0 1 90 50"/></svg>)");
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->mShapes.size(), 3u);
+  const auto& line = image->mShapes[0].mPaths[0].mPoints;
+  ASSERT_EQ(line.size(), 4u);
+  EXPECT_FLOAT_EQ(line[1].y, 50.f);
+  EXPECT_FLOAT_EQ(line[3].x, 90.f);
+  const auto& afterNothing = image->mShapes[1].mPaths[0].mPoints;
+  ASSERT_EQ(afterNothing.size(), 4u);
+  EXPECT_FLOAT_EQ(afterNothing[3].x, 20.f);
+  const auto& half = image->mShapes[2].mPaths[0].mPoints;
+  ASSERT_GE(half.size(), 7u);
+  for (size_t i = 0; i < half.size(); i += 3)
+    EXPECT_NEAR(std::hypot(half[i].x - 50.f, half[i].y - 50.f), 40.f, 1e-3f) << i;
+  EXPECT_LT(half[3].y, 50.f);
+  EXPECT_NEAR(half.back().x, 90.f, 1e-3f);
+}
+
 TEST(SVGParser, SizeFromContentWithoutSizeOrViewBox)
 {
   const auto image =
