@@ -3,7 +3,9 @@
 #include "Console/HostError.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -22,28 +24,42 @@ std::string SystemError(const std::string& what, const std::string& path)
   return what + " " + path + ": " + std::strerror(errno);
 }
 
-// Temporary files are created private; the finished file gets the permissions of any new file.
-void ApplyDefaultPermissions(int descriptor)
+// What a file that is not regular is, for the message that refuses it.
+const char* KindOf(mode_t mode)
+{
+  if (S_ISDIR(mode))
+    return "a folder";
+  if (S_ISCHR(mode))
+    return "a character device";
+  if (S_ISBLK(mode))
+    return "a block device";
+  if (S_ISFIFO(mode))
+    return "a FIFO";
+  if (S_ISSOCK(mode))
+    return "a socket";
+  return "not a regular file";
+}
+
+mode_t NewFileMode()
 {
   const mode_t mask = umask(0);
   umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
+  return 0666 & ~mask;
 }
 
 } // namespace
 
-PendingFile::PendingFile(const std::string& destination) : mDestination(destination)
+PendingFile::PendingFile(const std::string& destination) : mDestination(Resolve(destination, mMode))
 {
-  const std::filesystem::path path(destination);
+  const std::filesystem::path path(mDestination);
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  mDescriptor = mkstemp(name.data());
+  mDescriptor = mkstemp(name.data()); // created 0600, whatever the umask
   if (mDescriptor < 0)
     throw HostError(SystemError("cannot write", destination));
   mTemporary = name.data();
-  ApplyDefaultPermissions(mDescriptor);
 }
 
 PendingFile::~PendingFile()
@@ -56,7 +72,8 @@ PendingFile::~PendingFile()
 
 void PendingFile::Commit()
 {
-  if (close(std::exchange(mDescriptor, -1)) != 0)
+  const bool moded = fchmod(mDescriptor, mMode) == 0;
+  if (close(std::exchange(mDescriptor, -1)) != 0 || !moded)
     throw HostError(SystemError("cannot write", mDestination));
   if (std::rename(mTemporary.c_str(), mDestination.c_str()) != 0)
     throw HostError(SystemError("cannot write", mDestination));
@@ -68,6 +85,35 @@ void PendingFile::RefuseToReplace(const std::string& destination, const std::str
   std::error_code error;
   if (std::filesystem::equivalent(destination, input, error))
     throw HostError("refusing to write over the input " + input + "; choose another output file");
+}
+
+std::string PendingFile::Resolve(const std::string& destination, mode_t& mode)
+{
+  struct stat entry = {};
+  if (lstat(destination.c_str(), &entry) != 0)
+  {
+    if (errno != ENOENT)
+      throw HostError(SystemError("cannot write", destination));
+    mode = NewFileMode();
+    return destination;
+  }
+  if (S_ISLNK(entry.st_mode))
+  {
+    struct stat target = {};
+    char resolved[PATH_MAX];
+    if (stat(destination.c_str(), &target) != 0 || !realpath(destination.c_str(), resolved))
+      throw HostError("refusing to write through the link " + destination + ": it leads to no file");
+    if (!S_ISREG(target.st_mode))
+      throw HostError("refusing to write through the link " + destination + ": it leads to " +
+                      KindOf(target.st_mode) + ", " + resolved);
+    mode = target.st_mode & 07777;
+    return resolved;
+  }
+  if (!S_ISREG(entry.st_mode))
+    throw HostError("refusing to replace " + destination + ": it is " + KindOf(entry.st_mode) +
+                    ", not a regular file");
+  mode = entry.st_mode & 07777;
+  return destination;
 }
 
 } // namespace host

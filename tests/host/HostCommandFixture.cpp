@@ -1,6 +1,7 @@
 #include "HostCommandFixture.h"
 
 #include "DSP/Processor.h"
+#include "VoiceTargets.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -127,16 +128,10 @@ Audio HostCommandFixture::Read(const std::string& path)
 
 Audio HostCommandFixture::Reference(const Audio& input, const Settings& settings)
 {
-  const double outputDb = settings.mOutputGainDb;
-  const double driveDb = settings.mDriveDb;
-  const auto outputGain = static_cast<float>(std::exp(outputDb * 0.1151292546497));
-  const auto driveGain = static_cast<float>(std::exp(driveDb * 0.1151292546497));
-  const auto crossing =
-      static_cast<float>(std::log(static_cast<double>(driveGain)) * 8.685889638065037 / 48 * 0.5);
-
   dsp::Processor processor;
-  processor.SetOutputGain(outputGain);
-  processor.SetDrive(driveGain, crossing);
+  processor.SetOutputGain(VoiceTargets::OutputGain(settings.mOutputGainDb));
+  const float driveGain = VoiceTargets::DriveGain(settings.mDriveDb);
+  processor.SetDrive(driveGain, VoiceTargets::CrossingAmount(driveGain));
 
   const size_t frames = input.Frames();
   const auto channels = static_cast<size_t>(input.mChannels);

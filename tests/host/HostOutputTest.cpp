@@ -1,0 +1,155 @@
+// Where the command writes: only a regular file or a new path, a link followed to the regular file
+// it names, the mode of a replaced file kept, and the file private while it is being written.
+#include "HostCommandFixture.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class HostOutputTest : public HostCommandFixture
+{
+protected:
+  void SetUp() override
+  {
+    HostCommandFixture::SetUp();
+    Write(PathOf("in.wav"), MakeSignal(2, 44100, 0.1));
+  }
+
+  std::string Render(const std::string& output) const
+  {
+    return "render " + Quote(PathOf("in.wav")) + " " + Quote(output);
+  }
+
+  static mode_t ModeOf(const std::string& path)
+  {
+    struct stat entry = {};
+    EXPECT_EQ(lstat(path.c_str(), &entry), 0) << path;
+    return entry.st_mode;
+  }
+
+  // A socket file, as a server leaves one.
+  void MakeSocket(const std::string& path) const
+  {
+    const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    close(server);
+  }
+};
+
+// Every kind of file that is not regular is refused for render and preset save alike, with one line
+// that says what it is, and stays what it was.
+TEST_F(HostOutputTest, RefusesWhatIsNotARegularFile)
+{
+  ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0644), 0);
+  MakeSocket(PathOf("socket"));
+  fs::create_directory(PathOf("folder"));
+  fs::create_symlink(PathOf("fifo"), PathOf("to-fifo.wav"));
+  fs::create_symlink(PathOf("nowhere.wav"), PathOf("dangling.wav"));
+  struct Case
+  {
+    const char* mName;
+    const char* mMessage;
+  };
+  std::vector<Case> cases = {{"fifo", "it is a FIFO"},
+                             {"socket", "it is a socket"},
+                             {"folder", "it is a folder"},
+                             {"to-fifo.wav", "through the link"},
+                             {"dangling.wav", "it leads to no file"}};
+  // Replacing a device needs the right to make one, which only root has.
+  if (geteuid() == 0 && mknod(PathOf("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    cases.push_back({"device", "it is a character device"});
+
+  for (const Case& test : cases)
+    for (const std::string& command :
+         {Render(PathOf(test.mName)), "preset save " + Quote(PathOf(test.mName))})
+    {
+      const mode_t before = ModeOf(PathOf(test.mName));
+      const Result result = Run(command);
+      EXPECT_EQ(result.mStatus, 1) << command;
+      EXPECT_NE(result.mErr.find(test.mMessage), std::string::npos) << result.mErr;
+      EXPECT_EQ(std::count(result.mErr.begin(), result.mErr.end(), '\n'), 1) << result.mErr;
+      EXPECT_EQ(ModeOf(PathOf(test.mName)), before) << test.mName << " was replaced";
+    }
+  EXPECT_FALSE(fs::exists(PathOf("nowhere.wav")));
+  for (const auto& entry : fs::directory_iterator(PathOf("")))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "temporary file left: " << entry.path();
+}
+
+// A link to a regular file is followed: the file it names gets the output, the link stays a link.
+TEST_F(HostOutputTest, FollowsALinkToARegularFile)
+{
+  fs::create_directory(PathOf("takes"));
+  std::ofstream(PathOf("takes/old.wav")) << "old";
+  fs::create_symlink("takes/old.wav", PathOf("current.wav"));
+  const Result result = Run(Render(PathOf("current.wav")));
+  ASSERT_EQ(result.mStatus, 0) << result.mErr;
+  EXPECT_TRUE(fs::is_symlink(PathOf("current.wav")));
+  EXPECT_EQ(Read(PathOf("takes/old.wav")).Frames(), 4410u);
+
+  const Result preset = Run("preset save " + Quote(PathOf("current.wav")));
+  ASSERT_EQ(preset.mStatus, 0) << preset.mErr;
+  EXPECT_TRUE(fs::is_symlink(PathOf("current.wav")));
+}
+
+// A replaced file keeps its permissions; a new one gets those of any new file.
+TEST_F(HostOutputTest, KeepsTheModeOfAReplacedFile)
+{
+  for (const mode_t mode : {0600, 0640, 0664})
+    for (const char* command : {"render", "preset save"})
+    {
+      const std::string path = PathOf("out.wav");
+      std::ofstream(path) << "old";
+      ASSERT_EQ(chmod(path.c_str(), mode), 0);
+      const Result result =
+          Run(std::string(command) == "render" ? Render(path) : "preset save " + Quote(path));
+      ASSERT_EQ(result.mStatus, 0) << result.mErr;
+      EXPECT_EQ(ModeOf(path) & 07777, mode) << command;
+      fs::remove(path);
+    }
+  const mode_t mask = umask(022);
+  const Result fresh = Run(Render(PathOf("new.wav")));
+  umask(mask);
+  ASSERT_EQ(fresh.mStatus, 0) << fresh.mErr;
+  EXPECT_EQ(ModeOf(PathOf("new.wav")) & 07777, 0644u);
+}
+
+// While the output is written, its temporary file is readable by its owner only, whatever the umask.
+TEST_F(HostOutputTest, TheTemporaryFileIsPrivate)
+{
+  Write(PathOf("long.wav"), MakeSignal(2, 44100, 5.0));
+  const std::string command =
+      "render " + Quote(PathOf("long.wav")) + " " + Quote(PathOf("out.wav")) + " --block 1";
+  const mode_t mask = umask(0);
+  std::thread rendering([this, &command] { Run(command); });
+  std::optional<mode_t> seen;
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !seen && !fs::exists(PathOf("out.wav")) && std::chrono::steady_clock::now() < end;)
+  {
+    for (const auto& entry : fs::directory_iterator(PathOf("")))
+      if (struct stat info = {}; entry.path().filename().string().starts_with(".out.wav.") &&
+                                 lstat(entry.path().c_str(), &info) == 0)
+        seen = info.st_mode & 07777;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  rendering.join();
+  umask(mask);
+  ASSERT_TRUE(seen.has_value()) << "the temporary file was never seen";
+  EXPECT_EQ(*seen, 0600u);
+}
+
+} // namespace
