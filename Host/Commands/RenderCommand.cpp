@@ -14,17 +14,6 @@
 namespace host
 {
 
-namespace
-{
-
-bool IsFloatEncoding(int format)
-{
-  const int encoding = format & SF_FORMAT_SUBMASK;
-  return encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE;
-}
-
-} // namespace
-
 int RenderCommand::Run(const CommandLine& line)
 {
   const std::string& inputPath = line.mOperands[0];
@@ -67,10 +56,19 @@ void RenderCommand::PrintSummary(const RenderSummary& summary, const std::string
 {
   std::printf("%s: %.2f s, %d ch, %d Hz, %s; peak in %s, peak out %s; %.1f x realtime\n", outputPath.c_str(),
               summary.GetSeconds(), summary.mChannels, summary.mSampleRate,
-              SoundFile::DescribeFormat(format).c_str(), FormatLevel(summary.mPeakIn).c_str(),
-              FormatLevel(summary.mPeakOut).c_str(), summary.GetRealtimeFactor());
-  if (summary.mPeakOut > 1.f && !IsFloatEncoding(format))
+              SoundFile::DescribeFormat(format).c_str(),
+              FormatPeak(summary.mPeakIn, summary.mNonFiniteIn).c_str(),
+              FormatPeak(summary.mPeakOut, summary.mNonFiniteOut).c_str(), summary.GetRealtimeFactor());
+  const bool floatOutput = SoundFile::IsFloatEncoding(format);
+  if (summary.mPeakOut > 1.f && !floatOutput)
     Warn("the output peaks above full scale and was clipped; a float encoding keeps it (--format wav:float)");
+  if (summary.mNonFiniteIn > 0)
+    Warn("the input holds " + std::to_string(summary.mNonFiniteIn) + " non-finite samples (NaN or infinity)");
+  if (summary.mNonFiniteOut > 0)
+    Warn("the unit rendered " + std::to_string(summary.mNonFiniteOut) +
+         " non-finite samples (NaN or infinity)" +
+         (floatOutput ? std::string()
+                      : ", written as 0 since " + SoundFile::DescribeFormat(format) + " cannot hold them"));
 }
 
 } // namespace host

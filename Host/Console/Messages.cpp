@@ -27,4 +27,9 @@ std::string FormatLevel(double amplitude)
   return text;
 }
 
+std::string FormatPeak(double finitePeak, int64_t nonFinite)
+{
+  return nonFinite > 0 ? "not finite" : FormatLevel(finitePeak);
+}
+
 } // namespace host

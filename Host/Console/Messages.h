@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace host
@@ -16,5 +17,9 @@ std::string FormatNumber(double value);
 
 /** A level in dB relative to full scale: "-6.0 dBFS", "-inf dBFS" for silence. */
 std::string FormatLevel(double amplitude);
+
+/** The peak of a signal: its level, or "not finite" when `nonFinite` samples were NaN or infinite,
+ *  so that a signal of nothing but NaN never reads as silence. */
+std::string FormatPeak(double finitePeak, int64_t nonFinite);
 
 } // namespace host

@@ -30,11 +30,11 @@ RenderSummary FileRenderer::Run(SoundFile& input, SoundFile& output, ProgressBar
   const auto start = std::chrono::steady_clock::now();
   while (const auto frames = static_cast<UInt32>(input.Read(mInterleaved.data(), mBlockSize)))
   {
-    summary.mPeakIn = std::max(summary.mPeakIn, Deinterleave(frames));
+    Deinterleave(frames, summary);
     const OSStatus status = mSession.Render(mInputPointers.data(), mOutputPointers.data(), frames);
     if (status != noErr)
       throw HostError("the unit failed to render (status " + std::to_string(status) + ")");
-    summary.mPeakOut = std::max(summary.mPeakOut, Interleave(frames));
+    Interleave(frames, !SoundFile::IsFloatEncoding(output.GetFormat()), summary);
     output.Write(mInterleaved.data(), frames);
     summary.mFrames += frames;
     progress.Update(summary.mFrames);
@@ -45,30 +45,43 @@ RenderSummary FileRenderer::Run(SoundFile& input, SoundFile& output, ProgressBar
   return summary;
 }
 
-float FileRenderer::Deinterleave(UInt32 frames)
+namespace
 {
-  float peak = 0.f;
+
+// Takes a sample into the peak of the finite ones or the count of the others; true when finite.
+bool Measure(float sample, float& peak, int64_t& nonFinite)
+{
+  if (!std::isfinite(sample))
+  {
+    ++nonFinite;
+    return false;
+  }
+  peak = std::max(peak, std::fabs(sample));
+  return true;
+}
+
+} // namespace
+
+void FileRenderer::Deinterleave(UInt32 frames, RenderSummary& summary)
+{
   for (UInt32 i = 0; i < frames; ++i)
     for (int c = 0; c < mChannels; ++c)
     {
       const float sample = mInterleaved[i * mChannels + c];
       mInput[c][i] = sample;
-      peak = std::max(peak, std::fabs(sample));
+      Measure(sample, summary.mPeakIn, summary.mNonFiniteIn);
     }
-  return peak;
 }
 
-float FileRenderer::Interleave(UInt32 frames)
+void FileRenderer::Interleave(UInt32 frames, bool integerOutput, RenderSummary& summary)
 {
-  float peak = 0.f;
   for (UInt32 i = 0; i < frames; ++i)
     for (int c = 0; c < mChannels; ++c)
     {
       const float sample = mOutput[c][i];
-      mInterleaved[i * mChannels + c] = sample;
-      peak = std::max(peak, std::fabs(sample));
+      const bool finite = Measure(sample, summary.mPeakOut, summary.mNonFiniteOut);
+      mInterleaved[i * mChannels + c] = finite || !integerOutput ? sample : 0.f;
     }
-  return peak;
 }
 
 } // namespace host

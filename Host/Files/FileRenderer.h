@@ -16,8 +16,10 @@ struct RenderSummary
   int64_t mFrames = 0;
   int mSampleRate = 0;
   int mChannels = 0;
-  float mPeakIn = 0.f;
-  float mPeakOut = 0.f;
+  float mPeakIn = 0.f;       // of the finite samples
+  float mPeakOut = 0.f;      // of the finite samples
+  int64_t mNonFiniteIn = 0;  // NaN and infinite samples read
+  int64_t mNonFiniteOut = 0; // NaN and infinite samples the unit rendered
   double mWallSeconds = 0.0; // reading, rendering and writing
 
   double GetSeconds() const { return mSampleRate > 0 ? static_cast<double>(mFrames) / mSampleRate : 0.0; }
@@ -25,7 +27,9 @@ struct RenderSummary
 };
 
 /** Streams a file through a prepared unit block by block: read, split into channels, render, join,
- *  write. Memory stays at a few blocks whatever the file's length. */
+ *  write. Memory stays at a few blocks whatever the file's length. Non-finite samples are counted on
+ *  the way in and out; an integer encoding cannot hold them, so there they are written as zero
+ *  instead of whatever the conversion would make of them. */
 class FileRenderer
 {
 public:
@@ -34,8 +38,8 @@ public:
   RenderSummary Run(SoundFile& input, SoundFile& output, ProgressBar& progress);
 
 private:
-  float Deinterleave(UInt32 frames);
-  float Interleave(UInt32 frames);
+  void Deinterleave(UInt32 frames, RenderSummary& summary);
+  void Interleave(UInt32 frames, bool integerOutput, RenderSummary& summary);
 
   UnitSession& mSession;
   int mChannels;

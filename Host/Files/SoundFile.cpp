@@ -94,4 +94,10 @@ std::string SoundFile::DescribeFormat(int format)
   return known ? std::string(container.name) + ", " + encoding.name : "format " + std::to_string(format);
 }
 
+bool SoundFile::IsFloatEncoding(int format) noexcept
+{
+  const int encoding = format & SF_FORMAT_SUBMASK;
+  return encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE;
+}
+
 } // namespace host

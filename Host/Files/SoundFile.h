@@ -39,6 +39,9 @@ public:
   /** "WAV, 24-bit" */
   static std::string DescribeFormat(int format);
 
+  /** The libsndfile `format` stores float or double samples, which hold any value. */
+  static bool IsFloatEncoding(int format) noexcept;
+
 private:
   SoundFile(SNDFILE* file, const SF_INFO& info, const std::string& path)
       : mFile(file), mInfo(info), mPath(path)

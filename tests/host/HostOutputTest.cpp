@@ -2,9 +2,12 @@
 // it names, the mode of a replaced file kept, and the file private while it is being written.
 #include "HostCommandFixture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -150,6 +153,48 @@ TEST_F(HostOutputTest, TheTemporaryFileIsPrivate)
   umask(mask);
   ASSERT_TRUE(seen.has_value()) << "the temporary file was never seen";
   EXPECT_EQ(*seen, 0600u);
+}
+
+} // namespace
+
+namespace
+{
+
+// NaN and infinite input samples are counted and reported, in and out; they never read as silence
+// and never reach an integer file as a full-scale click.
+TEST_F(HostOutputTest, NonFiniteSamplesAreCountedAndNeverReadAsSilence)
+{
+  Audio nan = MakeSignal(2, 44100, 0.05);
+  std::fill(nan.mSamples.begin(), nan.mSamples.end(), std::numeric_limits<float>::quiet_NaN());
+  Write(PathOf("nan.wav"), nan);
+  Audio spike = MakeSignal(1, 44100, 0.05);
+  spike.mSamples[100] = std::numeric_limits<float>::infinity();
+  Write(PathOf("spike.wav"), spike);
+
+  const Result all =
+      Run("render " + Quote(PathOf("nan.wav")) + " " + Quote(PathOf("nan16.wav")) + " --format wav:16");
+  ASSERT_EQ(all.mStatus, 0) << all.mErr;
+  EXPECT_NE(all.mErr.find("the input holds " + std::to_string(nan.mSamples.size()) + " non-finite samples"),
+            std::string::npos)
+      << all.mErr;
+  EXPECT_NE(all.mErr.find("written as 0"), std::string::npos) << all.mErr;
+  EXPECT_NE(all.mOut.find("peak in not finite"), std::string::npos) << all.mOut;
+  EXPECT_EQ(all.mOut.find("-inf"), std::string::npos) << all.mOut;
+  for (const float sample : Read(PathOf("nan16.wav")).mSamples)
+    ASSERT_EQ(sample, 0.f);
+
+  const Result one = Run("render " + Quote(PathOf("spike.wav")) + " " + Quote(PathOf("spike-float.wav")));
+  ASSERT_EQ(one.mStatus, 0) << one.mErr;
+  EXPECT_NE(one.mErr.find("the input holds 1 non-finite samples"), std::string::npos) << one.mErr;
+  const Audio rendered = Read(PathOf("spike-float.wav"));
+  const auto nonFinite = std::count_if(rendered.mSamples.begin(), rendered.mSamples.end(),
+                                       [](float x) { return !std::isfinite(x); });
+  if (nonFinite > 0)
+    EXPECT_NE(one.mErr.find("the unit rendered " + std::to_string(nonFinite) + " non-finite samples"),
+              std::string::npos)
+        << one.mErr;
+  else
+    EXPECT_EQ(one.mErr.find("the unit rendered"), std::string::npos) << one.mErr;
 }
 
 } // namespace
