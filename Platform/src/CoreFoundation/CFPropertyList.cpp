@@ -128,6 +128,15 @@ private:
   std::string mError;
 };
 
+// "<name>", built by appending only: GCC 12 at -O3 takes an insertion at the front of a temporary
+// string for a copy between overlapping buffers and warns (-Wrestrict) where nothing overlaps.
+std::string Element(std::string_view name)
+{
+  std::string text = "<";
+  text.append(name).append(">");
+  return text;
+}
+
 xmlNodePtr PlistReader::NextElement(xmlNodePtr node)
 {
   while (node && node->type != XML_ELEMENT_NODE)
@@ -181,7 +190,7 @@ CFPropertyListRef PlistReader::ReadValue(xmlNodePtr node, int depth)
   if (name == "array")
     return ReadArray(node, depth);
   if (HasElementChild(node))
-    return Fail(node, "<" + std::string(name) + "> must not contain elements");
+    return Fail(node, Element(name) + " must not contain elements");
   if (name == "string")
     return ReadString(node);
   if (name == "integer")
@@ -192,7 +201,7 @@ CFPropertyListRef PlistReader::ReadValue(xmlNodePtr node, int depth)
     return ReadData(node);
   if (name == "true" || name == "false")
     return ReadBoolean(node, name == "true");
-  return Fail(node, "unsupported element <" + std::string(name) + ">");
+  return Fail(node, std::string("unsupported element ").append(Element(name)));
 }
 
 CFPropertyListRef PlistReader::ReadDictionary(xmlNodePtr node, int depth)
