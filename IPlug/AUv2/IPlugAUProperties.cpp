@@ -36,6 +36,14 @@ public:
     return noErr;
   }
 
+  /** A property the host sets but cannot read: the info call gets its size; a read is refused and
+   *  changes nothing, so that a success always means the value was written. */
+  OSStatus WriteOnly(UInt32 size) { return mData ? kAudioUnitErr_InvalidProperty : SizeOnly(size); }
+
+  /** A property asked for in a scope where it cannot be read: the info call gets its size; a read is
+   *  refused and changes nothing. */
+  OSStatus OutOfScope(UInt32 size) { return mData ? kAudioUnitErr_InvalidScope : SizeOnly(size); }
+
   template <class T> OSStatus Put(const T& value)
   {
     return Produce<T>(
@@ -220,7 +228,7 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, 
     if (!global && scope != kAudioUnitScope_Input)
       return kAudioUnitErr_InvalidProperty;
     reply.SetWritable(true);
-    return reply.SizeOnly(sizeof(AudioUnitConnection));
+    return reply.WriteOnly(sizeof(AudioUnitConnection));
   case kAudioUnitProperty_SampleRate:
     reply.SetWritable(true);
     return reply.Put<Float64>(SampleRate());
@@ -316,14 +324,14 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, 
         element >= static_cast<UInt32>(mInBusConnections.GetSize()))
       return kAudioUnitErr_InvalidProperty;
     reply.SetWritable(true);
-    return reply.SizeOnly(sizeof(AURenderCallbackStruct));
+    return reply.WriteOnly(sizeof(AURenderCallbackStruct));
   case kAudioUnitProperty_FactoryPresets:
     return reply.Produce<CFArrayRef>([&](CFArrayRef& presets) { return CopyFactoryPresets(&presets); });
   case kAudioUnitProperty_HostCallbacks:
     if (!global)
       return kAudioUnitErr_InvalidProperty;
     reply.SetWritable(true);
-    return reply.SizeOnly(sizeof(HostCallbackInfo));
+    return reply.WriteOnly(sizeof(HostCallbackInfo));
   case kAudioUnitProperty_CurrentPreset:
   case kAudioUnitProperty_PresentPreset:
     reply.SetWritable(true);
@@ -354,22 +362,22 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, 
   }
   case kAudioUnitProperty_ParameterStringFromValue:
     if (!global)
-      return reply.SizeOnly(sizeof(AudioUnitParameterStringFromValue));
+      return reply.OutOfScope(sizeof(AudioUnitParameterStringFromValue));
     return reply.Exchange<AudioUnitParameterStringFromValue>([&](AudioUnitParameterStringFromValue& request)
                                                              { return ParameterStringFromValue(request); });
   case kAudioUnitProperty_ParameterIDName:
     if (!global)
-      return reply.SizeOnly(sizeof(AudioUnitParameterIDName));
+      return reply.OutOfScope(sizeof(AudioUnitParameterIDName));
     return reply.Exchange<AudioUnitParameterIDName>([&](AudioUnitParameterIDName& request)
                                                     { return ParameterIDName(request); });
   case kAudioUnitProperty_ParameterClumpName:
     if (!global)
-      return reply.SizeOnly(sizeof(AudioUnitParameterNameInfo));
+      return reply.OutOfScope(sizeof(AudioUnitParameterNameInfo));
     return reply.Exchange<AudioUnitParameterNameInfo>([&](AudioUnitParameterNameInfo& request)
                                                       { return ParameterClumpName(request); });
   case kAudioUnitProperty_ParameterValueFromString:
     if (!global)
-      return reply.SizeOnly(sizeof(AudioUnitParameterValueFromString));
+      return reply.OutOfScope(sizeof(AudioUnitParameterValueFromString));
     return reply.Exchange<AudioUnitParameterValueFromString>([&](AudioUnitParameterValueFromString& request)
                                                              { return ParameterValueFromString(request); });
   case kAudioUnitProperty_MIDIOutputCallbackInfo:
@@ -382,8 +390,7 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, 
         });
   case kAudioUnitProperty_MIDIOutputCallback:
     reply.SetWritable(true);
-    reply.SizeOnly(sizeof(AUMIDIOutputCallbackStruct));
-    return OkOr(!reply.WantsData(), kAudioUnitErr_InvalidProperty);
+    return reply.WriteOnly(sizeof(AUMIDIOutputCallbackStruct));
   case kAudioUnitProperty_SupportsMPE:
     return reply.Put<UInt32>(DoesMPE() ? 1 : 0);
   case kMusicDeviceProperty_InstrumentCount:

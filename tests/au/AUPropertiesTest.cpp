@@ -280,6 +280,37 @@ TEST(AUProperties, ShortBuffersAreRefusedUntouched)
   }
 }
 
+// A property the host can set but not read, or one asked for in a scope where it cannot be read, is
+// refused with data as well; the buffer and the size stay as they were, whatever the buffer's size.
+// A success would make a host release a string the unit never wrote.
+TEST(AUProperties, ReadsOfWhatCannotBeReadAreRefusedUntouched)
+{
+  HostedUnit unit;
+  const struct
+  {
+    AudioUnitPropertyID id;
+    AudioUnitScope scope;
+    OSStatus status;
+  } rows[] = {{kAudioUnitProperty_MakeConnection, INPUT, kAudioUnitErr_InvalidProperty},
+              {kAudioUnitProperty_SetRenderCallback, INPUT, kAudioUnitErr_InvalidProperty},
+              {kAudioUnitProperty_HostCallbacks, GLOBAL, kAudioUnitErr_InvalidProperty},
+              {kAudioUnitProperty_MIDIOutputCallback, GLOBAL, kAudioUnitErr_InvalidProperty},
+              {kAudioUnitProperty_ParameterStringFromValue, INPUT, kAudioUnitErr_InvalidScope},
+              {kAudioUnitProperty_ParameterIDName, OUTPUT, kAudioUnitErr_InvalidScope},
+              {kAudioUnitProperty_ParameterClumpName, INPUT, kAudioUnitErr_InvalidScope},
+              {kAudioUnitProperty_ParameterValueFromString, GROUP, kAudioUnitErr_InvalidScope}};
+  for (const auto& row : rows)
+    for (const UInt32 capacity : {3u, 128u})
+    {
+      std::vector<unsigned char> buffer(128, 0xA5);
+      UInt32 size = capacity;
+      EXPECT_EQ(AudioUnitGetProperty(unit.Unit(), row.id, row.scope, 0, buffer.data(), &size), row.status)
+          << "property " << row.id << ", " << capacity << " bytes";
+      EXPECT_EQ(size, capacity) << "property " << row.id;
+      EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0xA5), 128) << "property " << row.id;
+    }
+}
+
 TEST(AUProperties, WritesAreStoredOrRefused)
 {
   HostedUnit unit;
