@@ -806,12 +806,13 @@ void IGraphicsNanoVG::DrawShadowInto(const std::unique_ptr<ILayer>& layer,
                    bitmap->GetDrawScale());
   DrawBitmap(IBitmap(&maskImage, 1, false), bounds, 0, 0, nullptr);
   // The shadow moves by its offset when drawn back, so its paint is taken from where it lands.
+  // Source-in gives the shadow the pattern's colour with the blurred alpha of the mask.
   IPattern pattern = shadow.mPattern;
   pattern.mTransform.Translate(shadow.mXOffset, shadow.mYOffset);
   PathClear();
   PathRect(bounds);
-  const IBlend dstIn(EBlend::DstIn, 1.f);
-  PathFill(pattern, {}, &dstIn);
+  const IBlend srcIn(EBlend::SrcIn, 1.f);
+  PathFill(pattern, {}, &srcIn);
   PopLayer();
 }
 

@@ -67,15 +67,20 @@ LinuxFont::LinuxFont(std::vector<uint8_t> bytes, const char* path, const char* s
 {
 }
 
+PlatformFontPtr LinuxFont::FromFile(const char* path, const char* styleName, bool system)
+{
+  std::vector<uint8_t> bytes = path ? ReadFile(path) : std::vector<uint8_t>();
+  if (bytes.empty())
+    return nullptr;
+  return PlatformFontPtr(new LinuxFont(std::move(bytes), path, styleName ? styleName : "", system));
+}
+
 PlatformFontPtr LinuxFont::FromResource(const IGraphics& graphics, const char* fileNameOrResID)
 {
   WDL_String path;
   if (!fileNameOrResID || !graphics.LocateResource(fileNameOrResID, "ttf", path))
     return nullptr;
-  std::vector<uint8_t> bytes = ReadFile(path.Get());
-  if (bytes.empty())
-    return nullptr;
-  return PlatformFontPtr(new LinuxFont(std::move(bytes), path.Get(), "", false));
+  return FromFile(path.Get());
 }
 
 PlatformFontPtr LinuxFont::FromMemory(const void* data, int dataSize)
@@ -92,12 +97,7 @@ PlatformFontPtr LinuxFont::FromFamily(const char* family, ETextStyle style)
     return nullptr;
   const char* styleName = StyleName(style);
   const WDL_String path = MatchFontFile(family, styleName);
-  if (!path.GetLength())
-    return nullptr;
-  std::vector<uint8_t> bytes = ReadFile(path.Get());
-  if (bytes.empty())
-    return nullptr;
-  return PlatformFontPtr(new LinuxFont(std::move(bytes), path.Get(), styleName, true));
+  return path.GetLength() ? FromFile(path.Get(), styleName, true) : nullptr;
 }
 
 std::unique_ptr<IFontData> LinuxFont::GetFontData()

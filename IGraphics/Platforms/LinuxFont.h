@@ -23,6 +23,9 @@ public:
   /** The resource of type "ttf" named `fileNameOrResID` that `graphics` locates; null when it
    *  cannot be found or read. */
   static PlatformFontPtr FromResource(const IGraphics& graphics, const char* fileNameOrResID);
+  /** The font file at `path`, whose face is chosen by `styleName` (face 0 when it is empty); null
+   *  when it cannot be read. */
+  static PlatformFontPtr FromFile(const char* path, const char* styleName = "", bool system = false);
   /** A copy of `dataSize` bytes; null for no bytes. */
   static PlatformFontPtr FromMemory(const void* data, int dataSize);
   /** The installed font of this family in the style "Regular", "Bold" or "Italic", found through

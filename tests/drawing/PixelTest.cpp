@@ -8,65 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "HeadlessGraphics.h"
-#include "RecordingGraphics.h"
+#include "PixelFixture.h"
 
 namespace iplug::igraphics::test
 {
 namespace
 {
 
-constexpr int kWidth = 120;
-constexpr int kHeight = 80;
-
-struct Probe
-{
-  int x;
-  int y;
-  IColor expected;
-  int tolerance = 2;
-};
-
-::testing::AssertionResult Near(const IColor& actual, const IColor& expected, int tolerance)
-{
-  const int diff = std::max({std::abs(actual.A - expected.A), std::abs(actual.R - expected.R),
-                             std::abs(actual.G - expected.G), std::abs(actual.B - expected.B)});
-  if (diff <= tolerance)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "got (" << actual.A << ", " << actual.R << ", " << actual.G << ", " << actual.B << "), expected ("
-         << expected.A << ", " << expected.R << ", " << expected.G << ", " << expected.B << ") within "
-         << tolerance;
-}
-
-class PixelTest : public ::testing::Test
-{
-protected:
-  RecordingDelegate mDelegate;
-  HeadlessGraphics mGraphics{mDelegate, kWidth, kHeight};
-
-  void SetUp() override
-  {
-    ASSERT_TRUE(mGraphics.GetContext().IsValid()) << mGraphics.GetContext().GetError();
-  }
-
-  /** One frame over a white background. */
-  void DrawFrame(const std::function<void(IGraphics&)>& draw, const IColor& background = COLOR_WHITE)
-  {
-    mGraphics.BeginFrame();
-    mGraphics.PathTransformReset(true);
-    mGraphics.FillRect(background, mGraphics.GetBounds(), nullptr);
-    draw(mGraphics);
-    mGraphics.EndFrame();
-  }
-
-  void ExpectPixels(const std::vector<Probe>& probes)
-  {
-    for (const Probe& p : probes)
-      EXPECT_TRUE(Near(mGraphics.ScreenPixel(p.x, p.y), p.expected, p.tolerance))
-          << "at " << p.x << ", " << p.y;
-  }
-};
+using PixelTest = PixelFixture;
+constexpr int kWidth = PixelFixture::kWidth;
+constexpr int kHeight = PixelFixture::kHeight;
 
 struct DrawingCase
 {

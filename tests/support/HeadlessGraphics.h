@@ -28,6 +28,7 @@ public:
   using IGraphicsNanoVG::CreateAPIBitmap;
   using IGraphicsNanoVG::GetLayerBitmapData;
   using IGraphicsNanoVG::GetMainFramebuffer;
+  using IGraphicsNanoVG::LoadAPIFont;
 
   void* OpenWindow(void*) override { return nullptr; }
   void CloseWindow() override {}
