@@ -177,6 +177,12 @@ void HeadlessGLContext::DeleteFramebuffer()
   mFBO = mColor = mStencil = 0;
 }
 
+void HeadlessGLContext::Finish()
+{
+  if (MakeCurrent())
+    glFinish();
+}
+
 std::vector<uint8_t> HeadlessGLContext::ReadPixels()
 {
   if (!IsValid() || !MakeCurrent())

@@ -35,6 +35,8 @@ public:
   /** The GL name of the framebuffer that stands in for the window. */
   unsigned int GetFramebuffer() const { return mFBO; }
 
+  /** Waits until everything drawn so far is in the framebuffer. */
+  void Finish();
   /** The framebuffer's pixels, RGBA (premultiplied, as drawn), rows top-down. */
   std::vector<uint8_t> ReadPixels();
   /** The framebuffer as a PNG file with straight alpha. */

@@ -25,7 +25,8 @@ std::vector<uint8_t> Halves(int w, int h, const IColor& left, const IColor& righ
     {
       const IColor& c = x < w / 2 ? left : right;
       uint8_t* p = rgba.data() + (static_cast<size_t>(y) * w + x) * 4;
-      p[0] = static_cast<uint8_t>(c.R), p[1] = static_cast<uint8_t>(c.G), p[2] = static_cast<uint8_t>(c.B), p[3] = 255;
+      p[0] = static_cast<uint8_t>(c.R), p[1] = static_cast<uint8_t>(c.G), p[2] = static_cast<uint8_t>(c.B),
+      p[3] = 255;
     }
   return rgba;
 }
@@ -42,7 +43,8 @@ protected:
   {
     PixelFixture::SetUp();
     ASSERT_TRUE(HeadlessGLContext::WritePNG(mPNG.c_str(), 40, 20, Halves(40, 20, COLOR_RED, COLOR_BLUE)));
-    ASSERT_TRUE(HeadlessGLContext::WritePNG(mPNG2x.c_str(), 80, 40, Halves(80, 40, COLOR_GREEN, COLOR_GREEN)));
+    ASSERT_TRUE(
+        HeadlessGLContext::WritePNG(mPNG2x.c_str(), 80, 40, Halves(80, 40, COLOR_GREEN, COLOR_GREEN)));
     const std::vector<uint8_t> jpg = Halves(40, 20, COLOR_BLUE, COLOR_BLUE);
     ASSERT_TRUE(stbi_write_jpg(mJPG.c_str(), 40, 20, 4, jpg.data(), 95));
   }
@@ -67,8 +69,12 @@ TEST_F(BitmapTest, DrawnFromASourceOffset)
         g.DrawBitmap(bitmap, IRECT(70, 10, 90, 30), 20, 0, nullptr);
         g.DrawBitmap(bitmap, IRECT(10, 50, 50, 70), 0, 0, &BLEND_50);
       });
-  ExpectPixels({{15, 20, COLOR_RED}, {45, 20, COLOR_BLUE}, {75, 20, COLOR_BLUE}, {85, 20, COLOR_BLUE},
-                {95, 20, COLOR_WHITE}, {15, 60, IColor(255, 255, 128, 128), 3}});
+  ExpectPixels({{15, 20, COLOR_RED},
+                {45, 20, COLOR_BLUE},
+                {75, 20, COLOR_BLUE},
+                {85, 20, COLOR_BLUE},
+                {95, 20, COLOR_WHITE},
+                {15, 60, IColor(255, 255, 128, 128), 3}});
 }
 
 TEST_F(BitmapTest, FramesOfAMultiFrameBitmap)

@@ -54,8 +54,8 @@ std::vector<uint8_t> FontFixtures::ReadFile(const std::string& path)
 
 void FontFixtures::WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 uint32_t FontFixtures::TableOffset(const std::vector<uint8_t>& font, const char* tag)
@@ -92,8 +92,8 @@ std::vector<uint8_t> FontFixtures::Collection(const std::vector<std::vector<uint
 }
 
 // The new name table goes at the end; the directory entry points there.
-std::vector<uint8_t> FontFixtures::MacintoshNamesOnly(const std::vector<uint8_t>& font, const std::string& family,
-                                                      const std::string& style)
+std::vector<uint8_t> FontFixtures::MacintoshNamesOnly(const std::vector<uint8_t>& font,
+                                                      const std::string& family, const std::string& style)
 {
   std::vector<uint8_t> out = font;
   while (out.size() % 4)
@@ -107,7 +107,8 @@ std::vector<uint8_t> FontFixtures::MacintoshNamesOnly(const std::vector<uint8_t>
   uint16_t offset = 0;
   for (uint16_t id = 1; id <= 2; ++id)
   {
-    for (uint16_t v : {uint16_t(1), uint16_t(0), uint16_t(0), id, static_cast<uint16_t>(strings[id - 1].size()), offset})
+    for (uint16_t v :
+         {uint16_t(1), uint16_t(0), uint16_t(0), id, static_cast<uint16_t>(strings[id - 1].size()), offset})
       AppendU16(name, v);
     offset = static_cast<uint16_t>(offset + strings[id - 1].size());
   }

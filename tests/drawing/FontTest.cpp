@@ -65,7 +65,8 @@ TEST(FontInfoTest, CollectionSelectsTheFaceOfTheWantedStyle)
 
 TEST(FontInfoTest, MacintoshNameRecordsServeWhenThereIsNoMicrosoftOne)
 {
-  const std::vector<uint8_t> font = FontFixtures::MacintoshNamesOnly(FontFixtures::Roboto("Bold"), "Mac Family", "Heavy");
+  const std::vector<uint8_t> font =
+      FontFixtures::MacintoshNamesOnly(FontFixtures::Roboto("Bold"), "Mac Family", "Heavy");
   const IFontData info = Parse(font);
   ASSERT_TRUE(info.IsValid());
   EXPECT_STREQ(info.GetFamily(), "Mac Family");
@@ -75,8 +76,11 @@ TEST(FontInfoTest, MacintoshNameRecordsServeWhenThereIsNoMicrosoftOne)
 
 TEST(FontInfoTest, NotAFontIsInvalid)
 {
-  const std::vector<std::vector<uint8_t>> cases = {
-      {}, {0, 1, 0}, {'w', 'O', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0}, {'t', 't', 'c', 'f', 0, 1, 0, 0}};
+  const std::vector<std::vector<uint8_t>> cases = {{},
+                                                   {0, 1, 0},
+                                                   {'w', 'O', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0},
+                                                   {0, 1, 0, 0},
+                                                   {'t', 't', 'c', 'f', 0, 1, 0, 0}};
   for (const std::vector<uint8_t>& bytes : cases)
     EXPECT_FALSE(Parse(bytes).IsValid()) << bytes.size() << " bytes";
   EXPECT_FALSE(IFontData(nullptr, 10, 0).IsValid());
@@ -161,9 +165,11 @@ TEST(FontInfoTest, OddStringLengthAtTheEndOfTheDataIsRefused)
 TEST(FontInfoTest, TruncatedFilesAreRefusedAtEveryLength)
 {
   const std::vector<uint8_t> bold = FontFixtures::Roboto("Bold");
-  const uint32_t lastTable = std::max({FontFixtures::TableOffset(bold, "head"), FontFixtures::TableOffset(bold, "hhea"),
-                                       FontFixtures::TableOffset(bold, "name")});
-  for (size_t length : {size_t(3), size_t(11), size_t(12), size_t(200), size_t(lastTable), size_t(lastTable + 20)})
+  const uint32_t lastTable =
+      std::max({FontFixtures::TableOffset(bold, "head"), FontFixtures::TableOffset(bold, "hhea"),
+                FontFixtures::TableOffset(bold, "name")});
+  for (size_t length :
+       {size_t(3), size_t(11), size_t(12), size_t(200), size_t(lastTable), size_t(lastTable + 20)})
   {
     const std::vector<uint8_t> cut(bold.begin(), bold.begin() + static_cast<std::ptrdiff_t>(length));
     EXPECT_FALSE(Parse(cut).IsValid()) << length << " bytes";
@@ -184,9 +190,9 @@ TEST(FontInfoTest, MutatedFontsNeverReadOutsideTheirBytes)
     const std::vector<uint8_t>& source = (i % 4 == 3) ? ttc : bold;
     // Mostly the header, the directory and the name table: where the parser looks.
     const size_t hot = (i % 2) ? 12 + 16 * 24 : name + 512;
-    std::vector<uint8_t> font(source.begin(),
-                              source.begin() + static_cast<std::ptrdiff_t>(random() % 5 == 0 ? random() % source.size()
-                                                                                              : source.size()));
+    std::vector<uint8_t> font(
+        source.begin(), source.begin() + static_cast<std::ptrdiff_t>(
+                                             random() % 5 == 0 ? random() % source.size() : source.size()));
     const int edits = 1 + static_cast<int>(random() % 6);
     for (int e = 0; e < edits && !font.empty(); ++e)
     {
@@ -248,7 +254,8 @@ TEST_F(FontLoadTest, CollectionFaceByStyleAndAMissingStyleFails)
 {
   HeadlessGraphics g(mDelegate, 60, 40);
   const std::string path = ::testing::TempDir() + "roboto.ttc";
-  FontFixtures::WriteFile(path, FontFixtures::Collection({FontFixtures::Roboto("Regular"), FontFixtures::Roboto("Bold")}));
+  FontFixtures::WriteFile(
+      path, FontFixtures::Collection({FontFixtures::Roboto("Regular"), FontFixtures::Roboto("Bold")}));
   EXPECT_TRUE(g.LoadAPIFont("ttc-bold", LinuxFont::FromFile(path.c_str(), "Bold")));
   EXPECT_FALSE(g.LoadAPIFont("ttc-italic", LinuxFont::FromFile(path.c_str(), "Italic")));
   EXPECT_EQ(LinuxFont::FromFile(path.c_str(), "Bold")->GetFontData()->GetFaceIdx(), 1);

@@ -38,7 +38,10 @@ TEST_F(LayerTest, LayerIsDrawnBackWhereItWas)
         g.FillRect(COLOR_GREEN, IRECT(110, 0, 120, 80));
         g.DrawLayer(layer);
       });
-  ExpectPixels({{40, 40, COLOR_RED}, {25, 25, COLOR_WHITE}, {70, 70, COLOR_WHITE}, {5, 40, COLOR_BLUE},
+  ExpectPixels({{40, 40, COLOR_RED},
+                {25, 25, COLOR_WHITE},
+                {70, 70, COLOR_WHITE},
+                {5, 40, COLOR_BLUE},
                 {115, 40, COLOR_GREEN}});
 }
 
@@ -77,7 +80,8 @@ TEST_F(LayerTest, LayerWithDropShadow)
         g.DrawLayer(layer);
       });
   // Content on top, the shadow below and to the right, nothing elsewhere.
-  ExpectPixels({{40, 40, COLOR_RED}, {55, 55, COLOR_BLACK, 10}, {55, 35, COLOR_WHITE, 10}, {25, 25, COLOR_WHITE}});
+  ExpectPixels(
+      {{40, 40, COLOR_RED}, {55, 55, COLOR_BLACK, 10}, {55, 35, COLOR_WHITE, 10}, {25, 25, COLOR_WHITE}});
 }
 
 // The contents are cleared when only the shadow is wanted.

@@ -28,9 +28,10 @@ inline ::testing::AssertionResult Near(const IColor& actual, const IColor& expec
                              std::abs(actual.G - expected.G), std::abs(actual.B - expected.B)});
   if (diff <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << actual.A << ", " << actual.R << ", " << actual.G << ", "
-                                       << actual.B << "), expected (" << expected.A << ", " << expected.R << ", "
-                                       << expected.G << ", " << expected.B << ") within " << tolerance;
+  return ::testing::AssertionFailure()
+         << "got (" << actual.A << ", " << actual.R << ", " << actual.G << ", " << actual.B << "), expected ("
+         << expected.A << ", " << expected.R << ", " << expected.G << ", " << expected.B << ") within "
+         << tolerance;
 }
 
 /** A control that draws with a function. */
@@ -54,7 +55,10 @@ protected:
   HeadlessGraphics mGraphics{mDelegate, kWidth, kHeight};
   Canvas* mCanvas = nullptr;
 
-  void SetUp() override { ASSERT_TRUE(mGraphics.GetContext().IsValid()) << mGraphics.GetContext().GetError(); }
+  void SetUp() override
+  {
+    ASSERT_TRUE(mGraphics.GetContext().IsValid()) << mGraphics.GetContext().GetError();
+  }
 
   /** One frame drawn as the frame timer draws it, by a control over the whole editor: the
    *  background, then `draw`. */
@@ -74,7 +78,8 @@ protected:
   void ExpectPixels(const std::vector<Probe>& probes)
   {
     for (const Probe& p : probes)
-      EXPECT_TRUE(Near(mGraphics.ScreenPixel(p.x, p.y), p.expected, p.tolerance)) << "at " << p.x << ", " << p.y;
+      EXPECT_TRUE(Near(mGraphics.ScreenPixel(p.x, p.y), p.expected, p.tolerance))
+          << "at " << p.x << ", " << p.y;
   }
 
   /** Screen pixels darker than mid grey, inside `r` and outside it. */

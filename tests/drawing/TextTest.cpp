@@ -48,7 +48,8 @@ TEST_F(TextTest, InkStaysInsideTheMeasuredBounds)
     int inside = 0, outside = 0;
     CountInk(measured.Padded(1.f), inside, outside);
     EXPECT_GT(inside, 30);
-    EXPECT_EQ(outside, 0) << "bounds " << measured.L << " " << measured.T << " " << measured.R << " " << measured.B;
+    EXPECT_EQ(outside, 0) << "bounds " << measured.L << " " << measured.T << " " << measured.R << " "
+                          << measured.B;
   }
 }
 
@@ -57,7 +58,8 @@ TEST_F(TextTest, TurnedTextIsMeasuredTurned)
   IRECT flat(10, 10, 110, 70);
   IRECT turned = flat;
   mGraphics.MeasureText(IText(16.f), "Hello", flat);
-  mGraphics.MeasureText(IText(16.f, COLOR_BLACK, nullptr, EAlign::Center, EVAlign::Middle, 90.f), "Hello", turned);
+  mGraphics.MeasureText(IText(16.f, COLOR_BLACK, nullptr, EAlign::Center, EVAlign::Middle, 90.f), "Hello",
+                        turned);
   EXPECT_GT(flat.Width(), flat.Height());
   EXPECT_NEAR(turned.Width(), flat.Height(), 0.5f);
   EXPECT_NEAR(turned.Height(), flat.Width(), 0.5f);
