@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "IFontData.h"
+
 namespace iplug::igraphics
 {
 
@@ -17,8 +19,13 @@ public:
 
   /** The native font descriptor. */
   virtual void* GetDescriptor() = 0;
+  /** A copy of the font's bytes with the face chosen in them. */
+  virtual std::unique_ptr<IFontData> GetFontData() = 0;
   /** True when the font was found by family and style rather than read from a file or memory. */
   bool IsSystem() const { return mSystem; }
+
+  /** The first face whose style name is `styleName` (any named face when it is empty), or -1. */
+  static int GetFaceIdx(const void* data, int dataSize, const char* styleName);
 
 private:
   bool mSystem;

@@ -50,6 +50,7 @@ public:
 
     void Clear() { mStorage.mEntries.clear(); }
     int Count() const { return static_cast<int>(mStorage.mEntries.size()); }
+    int Users() const { return mStorage.mUsers; }
 
     void Retain() { ++mStorage.mUsers; }
     void Release()
