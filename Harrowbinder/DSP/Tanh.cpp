@@ -7,6 +7,11 @@ namespace tanh_detail
 {
 namespace
 {
+constexpr Double2 Splat(double value)
+{
+  return Double2{value, value};
+}
+
 constexpr double Factorial(int n)
 {
   return n <= 1 ? 1.0 : n * Factorial(n - 1);
@@ -14,17 +19,18 @@ constexpr double Factorial(int n)
 } // namespace
 
 const Constants CONSTANTS = {
-    1ull << 63,
-    1023,
-    31,
-    1.0,
-    2.0,
-    40.0,
-    0x1.71547652b82fep0 * 32,
-    0x1.62e42fefa3800p-1 / 32,
-    0x1.ef35793c76730p-45 / 32,
-    0x1.8p52,
-    {1.0, 1.0, 1 / Factorial(2), 1 / Factorial(3), 1 / Factorial(4), 1 / Factorial(5), 1 / Factorial(6)},
+    {1ull << 63, 1ull << 63},
+    {1023, 1023},
+    {31, 31},
+    Splat(1.0),
+    Splat(2.0),
+    Splat(40.0),
+    Splat(0x1.71547652b82fep0 * 32),
+    Splat(0x1.62e42fefa3800p-1 / 32),
+    Splat(0x1.ef35793c76730p-45 / 32),
+    Splat(0x1.8p52),
+    {Splat(1.0), Splat(1.0), Splat(1 / Factorial(2)), Splat(1 / Factorial(3)), Splat(1 / Factorial(4)),
+     Splat(1 / Factorial(5)), Splat(1 / Factorial(6))},
     {0x0.0p+0,
      0x1.66c34c5615d0fp-6,
      0x1.6ab0d9f3121ecp-5,

@@ -39,46 +39,49 @@ inline TanhFloat4 NarrowLanes(TanhDouble2 pair) noexcept
 
 namespace tanh_detail
 {
-/** The constants of TanhOfDoubles, splat into vectors of the width at hand where they are used. */
+using Double2 = TanhDouble2;
+using Bits2 [[gnu::vector_size(16)]] = std::uint64_t;
+
+/** The constants of TanhOfDoubles, each as a vector of two. Defined out of line, so that the compiler
+ *  takes them as operands in memory instead of rebuilding each from a scalar at every use. */
 struct Constants
 {
-  std::uint64_t sign;
-  std::uint64_t exponentBias;
-  std::uint64_t tableMask;
-  double one, two;
-  double limit; // tanh rounds to 1 from 2|x| = 18.1 on; exp stays finite
-  double invLn2Over32;
-  double ln2Over32Hi; // low bits clear: n x ln2Over32Hi is exact
-  double ln2Over32Lo;
-  double rounder;            // adding it rounds to an integer held in the low bits
-  double c[7];               // 1 / n!
+  Bits2 sign;
+  Bits2 exponentBias;
+  Bits2 tableMask;
+  Double2 one, two;
+  Double2 limit; // tanh rounds to 1 from 2|x| = 18.1 on; exp stays finite
+  Double2 invLn2Over32;
+  Double2 ln2Over32Hi; // low bits clear: n x ln2Over32Hi is exact
+  Double2 ln2Over32Lo;
+  Double2 rounder;           // adding it rounds to an integer held in the low bits
+  Double2 c[7];              // 1 / n!
   double powersMinusOne[32]; // 2^(j / 32) - 1, each to full relative precision
 };
 
 extern const Constants CONSTANTS;
-} // namespace tanh_detail
 
-namespace tanh_detail
-{
 /** The 64-bit integer vector of D's size. */
 template <class D> struct BitsOf
 {
   typedef std::uint64_t Type __attribute__((vector_size(sizeof(D))));
 };
 
-/** `value` in every lane of V. */
-template <class V, class S> [[gnu::always_inline]] inline V Splat(S value) noexcept
+/** A constant of two equal lanes as V: as it is for two lanes, its lane 0 in every lane otherwise. */
+template <class V, class C> [[gnu::always_inline]] inline V Splat(const C& constant) noexcept
 {
-  return V{} + value;
+  if constexpr (sizeof(V) == sizeof(C))
+    return __builtin_bit_cast(V, constant);
+  else
+    return V{} + constant[0];
 }
 } // namespace tanh_detail
 
 /** [any thread] no allocation, no lock, no branch. The hyperbolic tangent of each lane of D, a vector of
- * doubles that each hold a float, as a double that rounds to the correctly rounded single-precision tanh. It
- * is computed as expm1(2|x|) / (expm1(2|x|) + 2), which keeps full relative accuracy near zero. NaN stays
- * NaN,
- *  +-infinity gives +-1, -0 gives -0. Always inlined, so that code built for wider instruction sets
- *  gets its own copy. */
+ *  doubles that each hold a float, as a double that rounds to the correctly rounded single-precision tanh.
+ *  It is computed as expm1(2|x|) / (expm1(2|x|) + 2), which keeps full relative accuracy near zero. NaN
+ *  stays NaN, +-infinity gives +-1, -0 gives -0. Always inlined, so that code built for wider
+ *  instruction sets gets its own copy. */
 template <class D> [[gnu::always_inline]] inline D TanhOfDoubles(D x) noexcept
 {
   using namespace tanh_detail;
@@ -104,7 +107,7 @@ template <class D> [[gnu::always_inline]] inline D TanhOfDoubles(D x) noexcept
 
   // expm1(r) = r + r^2 (1/2! + r/3! + r^2/4! + r^3/5! + r^4/6!); the first omitted term is below
   // 1e-15 of the result.
-  const double* c = k.c;
+  const Double2* c = k.c;
   const D r2 = r * r;
   const D q = (Splat<D>(c[2]) + Splat<D>(c[3]) * r) + r2 * (Splat<D>(c[4]) + Splat<D>(c[5]) * r) +
               (r2 * r2) * Splat<D>(c[6]);
