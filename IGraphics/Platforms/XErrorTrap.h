@@ -1,0 +1,31 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace iplug::igraphics
+{
+
+/** Catches the X errors of one display while it lives, instead of the default handler that ends the
+ *  process. Synchronises on construction and on `Failed`, so the errors of the requests made in
+ *  between are seen. The handler is process-wide: keep the scope short. [main thread] */
+class XErrorTrap
+{
+public:
+  explicit XErrorTrap(Display* display);
+  ~XErrorTrap();
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+  /** Whether a request since construction failed. */
+  bool Failed();
+
+private:
+  static int Handler(Display* display, XErrorEvent* error);
+
+  Display* mDisplay;
+  XErrorTrap* mOuter;
+  int (*mOldHandler)(Display*, XErrorEvent*);
+  bool mFailed = false;
+};
+
+} // namespace iplug::igraphics
