@@ -351,6 +351,8 @@ void IGraphicsLinuxView::OnKey(XEvent& any, bool down)
   char buffer[16];
   KeySym keySym = NoSymbol;
   XLookupString(&plain, buffer, sizeof(buffer), &keySym, nullptr);
+  if (IsX11ModifierKey(keySym))
+    return;
   const char32_t character = X11KeySymToCharacter(keySym);
   const std::u32string text = character ? std::u32string(1, character) : std::u32string();
   const KeyTranslation key =

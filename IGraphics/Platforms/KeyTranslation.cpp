@@ -135,6 +135,14 @@ KeyTranslation TranslateX11Key(unsigned long keySym, std::u32string_view text, i
   return text.empty() ? TranslateNoCharacter(keyCode, modifiers) : TranslateCharacter(text[0], modifiers);
 }
 
+bool IsX11ModifierKey(unsigned long keySym)
+{
+  constexpr unsigned long kShiftL = 0xFFE1, kHyperR = 0xFFEE, kIsoLock = 0xFE01, kIsoLastLevelKey = 0xFE13,
+                          kModeSwitch = 0xFF7E;
+  return (keySym >= kShiftL && keySym <= kHyperR) || (keySym >= kIsoLock && keySym <= kIsoLastLevelKey) ||
+         keySym == kModeSwitch;
+}
+
 int KeyFlagsFromX11State(unsigned state)
 {
   constexpr unsigned kShiftMask = 0x01, kControlMask = 0x04, kMod1Mask = 0x08, kMod4Mask = 0x40;

@@ -43,6 +43,11 @@ KeyTranslation TranslateMacKey(int keyCode, std::u32string_view text, int modifi
  *  modifier flags. Pure. */
 KeyTranslation TranslateX11Key(unsigned long keySym, std::u32string_view text, int keyCode, int modifiers);
 
+/** [any thread] Whether an X11 key symbol is a modifier key (Shift, Control, Caps Lock, Alt, Super,
+ *  AltGr and the other level and group keys): those change the flags of other keys and are no key
+ *  events of their own. Num Lock is a key (the keypad's Clear on macOS). Pure. */
+bool IsX11ModifierKey(unsigned long keySym);
+
 /** [any thread] `EKeyFlag` modifier flags of an X11 event state: Shift, Super as Command, Alt (Mod1)
  *  as Option, Control. */
 int KeyFlagsFromX11State(unsigned state);

@@ -190,3 +190,12 @@ TEST(KeyTranslationTest, X11StatesGiveTheModifierFlagsWithSuperAsCommand)
   EXPECT_EQ(KeyFlagsFromX11State(0x02 | 0x10 | 0x80 | 0x100), 0) << "Caps Lock, NumLock, AltGr and buttons";
   EXPECT_EQ(KeyFlagsFromX11State(0x4D), kKeyFlagShift | kKeyFlagControl | kKeyFlagOption | kKeyFlagCommand);
 }
+
+TEST(KeyTranslationTest, ModifierKeysAreNoKeysOfTheirOwn)
+{
+  for (unsigned long keySym : {0xFFE1ul, 0xFFE2ul, 0xFFE3ul, 0xFFE5ul, 0xFFE9ul, 0xFFEBul, 0xFFEEul, 0xFE03ul,
+                               0xFE01ul, 0xFE13ul, 0xFF7Eul})
+    EXPECT_TRUE(IsX11ModifierKey(keySym)) << std::hex << keySym;
+  for (unsigned long keySym : {0xFF7Ful, 0xFFE0ul, 0xFFEFul, 0xFE14ul, 0xFE20ul, 0x61ul, 0xFF0Dul})
+    EXPECT_FALSE(IsX11ModifierKey(keySym)) << std::hex << keySym;
+}
