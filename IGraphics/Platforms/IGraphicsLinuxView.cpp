@@ -67,7 +67,7 @@ std::unique_ptr<IGraphicsLinuxView> IGraphicsLinuxView::Create(IGraphics& graphi
 }
 
 IGraphicsLinuxView::IGraphicsLinuxView(IGraphics& graphics, Display* display)
-    : mGraphics(graphics), mDisplay(display)
+    : mGraphics(graphics), mDisplay(display), mErrors(std::make_unique<XErrorTrap>(display))
 {
 }
 
@@ -143,12 +143,10 @@ IGraphicsLinuxView::~IGraphicsLinuxView()
   mGL.reset();
   mCursors.reset();
   if (mWindow && !mWindowDestroyed)
-  {
-    XErrorTrap trap(mDisplay);
     XDestroyWindow(mDisplay, mWindow);
-  }
   if (mColormap)
     XFreeColormap(mDisplay, mColormap);
+  mErrors.reset();
   XCloseDisplay(mDisplay);
 }
 

@@ -21,6 +21,7 @@ class GLXWindowContext;
 class X11Clipboard;
 class X11Cursors;
 class XDndTarget;
+class XErrorTrap;
 
 /** The X11 window of an editor, with its own display connection and OpenGL 3.3 core context. The
  *  connection is a source of the main run loop: X events are handled there and turned into the
@@ -86,6 +87,8 @@ private:
 
   IGraphics& mGraphics;
   Display* mDisplay;
+  // The host may destroy the window at any time: requests naming it then fail harmlessly.
+  std::unique_ptr<XErrorTrap> mErrors;
   unsigned long mWindow = 0;
   unsigned long mParent = 0;
   unsigned long mColormap = 0;

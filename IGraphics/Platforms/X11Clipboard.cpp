@@ -30,7 +30,8 @@ bool X11Clipboard::SetText(const char* text, Time time)
 bool X11Clipboard::GetText(std::string& text, Time time)
 {
   text.clear();
-  if (mOwned)
+  // Asking the server, not our flag: the notice that another client took over may still be queued.
+  if (XGetSelectionOwner(mDisplay, mClipboard) == mWindow)
   {
     text = mText;
     return true;

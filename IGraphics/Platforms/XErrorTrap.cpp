@@ -1,25 +1,36 @@
 #include "XErrorTrap.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace iplug::igraphics
 {
 namespace
 {
-// The innermost trap; traps nest on the main thread only.
-XErrorTrap* sActiveTrap = nullptr;
+// The live traps, latest last, and the handler from before the first of them. Main thread only.
+std::vector<XErrorTrap*>& Traps()
+{
+  static std::vector<XErrorTrap*> traps;
+  return traps;
+}
+int (*sPreviousHandler)(Display*, XErrorEvent*) = nullptr;
 } // namespace
 
-XErrorTrap::XErrorTrap(Display* display) : mDisplay(display), mOuter(sActiveTrap)
+XErrorTrap::XErrorTrap(Display* display) : mDisplay(display)
 {
   XSync(mDisplay, False);
-  sActiveTrap = this;
-  mOldHandler = XSetErrorHandler(&XErrorTrap::Handler);
+  if (Traps().empty())
+    sPreviousHandler = XSetErrorHandler(&XErrorTrap::Handler);
+  Traps().push_back(this);
 }
 
 XErrorTrap::~XErrorTrap()
 {
   XSync(mDisplay, False);
-  XSetErrorHandler(mOldHandler);
-  sActiveTrap = mOuter;
+  auto& traps = Traps();
+  traps.erase(std::find(traps.begin(), traps.end(), this));
+  if (traps.empty())
+    XSetErrorHandler(sPreviousHandler);
 }
 
 bool XErrorTrap::Failed()
@@ -30,18 +41,15 @@ bool XErrorTrap::Failed()
 
 int XErrorTrap::Handler(Display* display, XErrorEvent* error)
 {
-  XErrorTrap* outermost = nullptr;
-  for (XErrorTrap* trap = sActiveTrap; trap; trap = trap->mOuter)
+  const auto& traps = Traps();
+  const auto trap =
+      std::find_if(traps.rbegin(), traps.rend(), [display](XErrorTrap* t) { return t->mDisplay == display; });
+  if (trap != traps.rend())
   {
-    if (trap->mDisplay == display)
-    {
-      trap->mFailed = true;
-      return 0;
-    }
-    outermost = trap;
+    (*trap)->mFailed = true;
+    return 0;
   }
-  // Another display's error goes to the handler that was there before any trap.
-  return outermost && outermost->mOldHandler ? outermost->mOldHandler(display, error) : 0;
+  return sPreviousHandler ? sPreviousHandler(display, error) : 0;
 }
 
 } // namespace iplug::igraphics

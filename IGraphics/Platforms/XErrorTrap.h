@@ -6,8 +6,10 @@ namespace iplug::igraphics
 {
 
 /** Catches the X errors of one display while it lives, instead of the default handler that ends the
- *  process. Synchronises on construction and on `Failed`, so the errors of the requests made in
- *  between are seen. The handler is process-wide: keep the scope short. [main thread] */
+ *  process. Traps may overlap in any order; the latest trap of a display records its errors, errors
+ *  of displays without a trap go to the handler that was there before. Synchronises on
+ *  construction and on `Failed`, so the errors of the requests made in between are seen.
+ *  [main thread] */
 class XErrorTrap
 {
 public:
@@ -23,8 +25,6 @@ private:
   static int Handler(Display* display, XErrorEvent* error);
 
   Display* mDisplay;
-  XErrorTrap* mOuter;
-  int (*mOldHandler)(Display*, XErrorEvent*);
   bool mFailed = false;
 };
 

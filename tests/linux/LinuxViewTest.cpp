@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <thread>
+
+#include <fcntl.h>
 
 #include "ViewGraphics.h"
 #include "XTestInput.h"
@@ -244,4 +247,359 @@ TEST_F(LinuxViewTest, KeysReachTheControlUnderThePointerTranslated)
   mInput->Type(XK_F5);
   mInput->Type(XK_Return);
   EXPECT_EQ(Take(4), (Strings{"key 65 'a' 000", "key 0 '!' 000", "key 116 '' 000", "key 13 '\r' 000"}));
+}
+
+namespace
+{
+/** A window of another client (the host, or the other end of a transfer) on a connection of its own. */
+struct ForeignWindow
+{
+  ForeignWindow(int x, int y, int width, int height, long eventMask) : display(XOpenDisplay(nullptr))
+  {
+    window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, 0);
+    XSelectInput(display, window, eventMask);
+    XMapWindow(display, window);
+    XSync(display, False);
+  }
+  ~ForeignWindow()
+  {
+    if (window)
+      XDestroyWindow(display, window);
+    XCloseDisplay(display);
+  }
+  Atom Intern(const char* name) const { return XInternAtom(display, name, False); }
+  /** Waits (polling, up to 5 s) for an event of `type` on the window. */
+  bool WaitFor(int type, XEvent& event) const
+  {
+    for (int i = 0; i < 500; ++i)
+    {
+      if (XCheckTypedWindowEvent(display, window, type, &event))
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  Display* display;
+  Window window = 0;
+};
+
+int RootChildren(Display* display)
+{
+  Window root = None, parent = None, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  if (children)
+    XFree(children);
+  return static_cast<int>(count);
+}
+
+int OpenDescriptors()
+{
+  int count = 0;
+  for (int fd = 0; fd < 1024; ++fd)
+    count += fcntl(fd, F_GETFD) != -1;
+  return count;
+}
+} // namespace
+
+TEST_F(LinuxViewTest, AsAChildOfTheHostsWindowItPassesUnusedKeysOnAndClosesWithTheWindow)
+{
+  ForeignWindow host(50, 40, 700, 400, KeyPressMask);
+  Open(host.window);
+  Window root = None, parent = None, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(host.display, reinterpret_cast<Window>(mGraphics.GetWindow()), &root, &parent, &children,
+             &count);
+  if (children)
+    XFree(children);
+  EXPECT_EQ(parent, host.window);
+
+  mInput->MoveTo(50 + 150, 40 + 150);
+  mInput->Type(XK_a);
+  mInput->Type(XK_Escape);
+  EXPECT_EQ(Take(2), (Strings{"key 65 'a' 000", "key 27 '\x1b' 000"}));
+  XEvent event;
+  ASSERT_TRUE(host.WaitFor(KeyPress, event));
+  EXPECT_TRUE(event.xkey.send_event);
+  EXPECT_EQ(event.xkey.keycode, XKeysymToKeycode(host.display, XK_Escape)) << "only the unused key";
+  EXPECT_FALSE(XCheckTypedWindowEvent(host.display, host.window, KeyPress, &event));
+
+  XDestroyWindow(host.display, host.window);
+  host.window = 0;
+  XSync(host.display, False);
+  EXPECT_TRUE(PumpUntil([&] { return mGraphics.mClosedByHost; }));
+}
+
+TEST_F(LinuxViewTest, TheClipboardCarriesUTF8TextBothWays)
+{
+  Open();
+  ASSERT_TRUE(mGraphics.SetTextInClipboard("h\xc3\xa9llo"));
+  std::string read;
+  std::atomic<bool> done{false};
+  // The other client waits for the answer that the editor gives on the main run loop.
+  std::thread reader(
+      [&]
+      {
+        ForeignWindow other(0, 0, 1, 1, 0);
+        const Atom property = other.Intern("TEST_CLIP");
+        XConvertSelection(other.display, other.Intern("CLIPBOARD"), other.Intern("UTF8_STRING"), property,
+                          other.window, CurrentTime);
+        XEvent event;
+        if (other.WaitFor(SelectionNotify, event) && event.xselection.property == property)
+        {
+          Atom type = None;
+          int format = 0;
+          unsigned long items = 0, after = 0;
+          unsigned char* data = nullptr;
+          XGetWindowProperty(other.display, other.window, property, 0, 1024, True, AnyPropertyType, &type,
+                             &format, &items, &after, &data);
+          read.assign(reinterpret_cast<char*>(data), items);
+          XFree(data);
+        }
+        done = true;
+      });
+  PumpUntil([&] { return done.load(); });
+  reader.join();
+  EXPECT_EQ(read, "h\xc3\xa9llo");
+
+  // Another client owns the selection and answers from its own thread.
+  std::atomic<bool> stop{false};
+  std::thread owner(
+      [&]
+      {
+        ForeignWindow other(0, 0, 1, 1, 0);
+        const Atom clipboard = other.Intern("CLIPBOARD");
+        XSetSelectionOwner(other.display, clipboard, other.window, CurrentTime);
+        XSync(other.display, False);
+        while (!stop)
+        {
+          XEvent event;
+          if (!XCheckTypedWindowEvent(other.display, other.window, SelectionRequest, &event))
+          {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+          }
+          const XSelectionRequestEvent& request = event.xselectionrequest;
+          const std::string text = "from \xe2\x82\xac";
+          XChangeProperty(other.display, request.requestor, request.property, request.target, 8,
+                          PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                          static_cast<int>(text.size()));
+          XEvent reply{};
+          reply.xselection = {SelectionNotify,
+                              0,
+                              True,
+                              other.display,
+                              request.requestor,
+                              request.selection,
+                              request.target,
+                              request.property,
+                              request.time};
+          XSendEvent(other.display, request.requestor, False, NoEventMask, &reply);
+          XFlush(other.display);
+        }
+      });
+  Display* display = mInput->GetDisplay();
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const auto view = reinterpret_cast<Window>(mGraphics.GetWindow());
+  PumpUntil(
+      [&] {
+        return XGetSelectionOwner(display, clipboard) != None &&
+               XGetSelectionOwner(display, clipboard) != view;
+      });
+  WDL_String text;
+  EXPECT_TRUE(mGraphics.GetTextFromClipboard(text));
+  EXPECT_STREQ(text.Get(), "from \xe2\x82\xac");
+  stop = true;
+  owner.join();
+
+  XSync(mInput->GetDisplay(), False);
+  EXPECT_FALSE(mGraphics.GetTextFromClipboard(text)) << "the owner left";
+  EXPECT_STREQ(text.Get(), "");
+}
+
+TEST_F(LinuxViewTest, AFileDroppedFromAnotherClientReachesTheControlUnderTheDropPoint)
+{
+  Open();
+  const auto target = reinterpret_cast<Window>(mGraphics.GetWindow());
+  struct Result
+  {
+    bool accepted = false;
+    long finished = -1;
+    Atom action = None;
+  };
+  // A small XDND source: enter, position, drop, serve the file list, wait for the end.
+  const auto drag = [target](const char* type, int x, int y, Result& result)
+  {
+    ForeignWindow source(0, 0, 1, 1, 0);
+    const Atom selection = source.Intern("XdndSelection"), copy = source.Intern("XdndActionCopy");
+    XSetSelectionOwner(source.display, selection, source.window, CurrentTime);
+    const auto send = [&](const char* message, long l1, long l2, long l3, long l4)
+    {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = target;
+      event.xclient.message_type = source.Intern(message);
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(source.window);
+      event.xclient.data.l[1] = l1;
+      event.xclient.data.l[2] = l2;
+      event.xclient.data.l[3] = l3;
+      event.xclient.data.l[4] = l4;
+      XSendEvent(source.display, target, False, NoEventMask, &event);
+      XFlush(source.display);
+    };
+    send("XdndEnter", 5L << 24, static_cast<long>(source.Intern(type)), 0, 0);
+    send("XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime, static_cast<long>(copy));
+    XEvent event;
+    if (!source.WaitFor(ClientMessage, event))
+      return;
+    result.accepted = event.xclient.data.l[1] & 1;
+    send("XdndDrop", 0, CurrentTime, 0, 0);
+    for (int i = 0; i < 500; ++i)
+    {
+      if (XCheckTypedWindowEvent(source.display, source.window, SelectionRequest, &event))
+      {
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        const std::string list = "file:///tmp/a%20b.wav\r\nfile:///tmp/second.wav\r\n";
+        XChangeProperty(source.display, request.requestor, request.property, request.target, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(list.data()),
+                        static_cast<int>(list.size()));
+        XEvent reply{};
+        reply.xselection = {SelectionNotify,
+                            0,
+                            True,
+                            source.display,
+                            request.requestor,
+                            request.selection,
+                            request.target,
+                            request.property,
+                            request.time};
+        XSendEvent(source.display, request.requestor, False, NoEventMask, &reply);
+        XFlush(source.display);
+      }
+      if (XCheckTypedWindowEvent(source.display, source.window, ClientMessage, &event))
+      {
+        result.finished = event.xclient.data.l[1];
+        result.action = static_cast<Atom>(event.xclient.data.l[2]);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+
+  Result files;
+  std::atomic<bool> done{false};
+  std::thread first(
+      [&]
+      {
+        drag("text/uri-list", 150, 130, files);
+        done = true;
+      });
+  PumpUntil([&] { return done.load(); });
+  first.join();
+  EXPECT_TRUE(files.accepted);
+  EXPECT_EQ(files.finished, 1);
+  EXPECT_EQ(files.action, XInternAtom(mInput->GetDisplay(), "XdndActionCopy", False));
+  EXPECT_EQ(Take(1), (Strings{"drop /tmp/a b.wav"}));
+
+  Result text;
+  done = false;
+  std::thread second(
+      [&]
+      {
+        drag("text/plain", 150, 130, text);
+        done = true;
+      });
+  PumpUntil([&] { return done.load(); });
+  second.join();
+  EXPECT_FALSE(text.accepted) << "no file list offered";
+  EXPECT_EQ(text.finished, 0);
+  EXPECT_EQ(text.action, None);
+  EXPECT_TRUE(Take(0).empty());
+}
+
+TEST_F(LinuxViewTest, TheWindowFollowsTheSizeTheDrawScaleAndTheScreenScaleFromXftDpi)
+{
+  Display* display = mInput->GetDisplay();
+  const auto size = [&]
+  {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, reinterpret_cast<Window>(mGraphics.GetWindow()), &attributes);
+    return std::make_pair(attributes.width, attributes.height);
+  };
+  Open();
+  EXPECT_EQ(size(), std::make_pair(600, 300));
+  mGraphics.Resize(400, 200, 1.5f);
+  PumpUntil([&] { return size() == std::make_pair(600, 300) && mGraphics.Width() == 400; });
+  EXPECT_EQ(size(), std::make_pair(600, 300));
+
+  const Atom resources = XInternAtom(display, "RESOURCE_MANAGER", False);
+  const std::string dpi = "Xft.dpi:\t144\n";
+  XChangeProperty(display, DefaultRootWindow(display), resources, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(dpi.data()), static_cast<int>(dpi.size()));
+  XSync(display, False);
+  EXPECT_TRUE(PumpUntil([&] { return mGraphics.GetScreenScale() == 1.5f; }));
+  EXPECT_TRUE(PumpUntil([&] { return size() == std::make_pair(900, 450); })) << size().first;
+
+  // Pointer positions are divided by the draw scale times the screen scale.
+  mInput->MoveTo(360, 270);
+  mInput->Click();
+  EXPECT_EQ(Take(2), (Strings{"down 160 120 L", "up 160 120 L"}));
+
+  mGraphics.CloseWindow();
+  Open();
+  EXPECT_EQ(mGraphics.GetScreenScale(), 1.5f) << "read when the window opens";
+  XDeleteProperty(display, DefaultRootWindow(display), resources);
+  XSync(display, False);
+  EXPECT_TRUE(PumpUntil([&] { return mGraphics.GetScreenScale() == 1.f; }));
+}
+
+TEST_F(LinuxViewTest, OpeningClosingAndReopeningLeavesNoWindowConnectionOrTimerBehind)
+{
+  Pump(0.05);
+  const int windows = RootChildren(mInput->GetDisplay());
+  const int descriptors = OpenDescriptors();
+  Open();
+  EXPECT_EQ(RootChildren(mInput->GetDisplay()), windows + 1);
+  Open();
+  EXPECT_EQ(RootChildren(mInput->GetDisplay()), windows + 1) << "a second open replaces the window";
+  mGraphics.CloseWindow();
+  EXPECT_FALSE(mGraphics.WindowIsOpen());
+  Open();
+  mGraphics.CloseWindow();
+  XSync(mInput->GetDisplay(), False);
+  EXPECT_EQ(RootChildren(mInput->GetDisplay()), windows);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.0, false), kCFRunLoopRunFinished)
+      << "no timer or source left on the run loop";
+}
+
+TEST_F(LinuxViewTest, TheFrameTimerDrawsOnlyWhatIsDirty)
+{
+  Open();
+  EXPECT_TRUE(PumpUntil([&] { return mGraphics.mFrames > 0; })) << "everything is dirty at first";
+  Pump(0.1);
+  const int frames = mGraphics.mFrames;
+  Pump(0.2);
+  EXPECT_EQ(mGraphics.mFrames, frames) << "nothing dirty, nothing drawn";
+  mGraphics.ClearCalls();
+  mControl->SetDirty(false);
+  EXPECT_TRUE(PumpUntil([&] { return mGraphics.mFrames == frames + 1; }));
+  EXPECT_EQ(mGraphics.Calls("BeginFrame").size(), 1u);
+}
+
+TEST_F(LinuxViewTest, ThePointerCanBeMovedAndLocatedAndTakesTheShapesOfTheTheme)
+{
+  Open();
+  mGraphics.MoveMouseCursor(120.f, 80.f);
+  int x = 0, y = 0;
+  mInput->GetPointer(x, y);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(120, 80));
+  float fx = 0.f, fy = 0.f;
+  mGraphics.GetMouseLocation(fx, fy);
+  EXPECT_EQ(std::make_pair(fx, fy), std::make_pair(120.f, 80.f));
+
+  EXPECT_EQ(mGraphics.SetMouseCursor(ECursor::HAND), ECursor::ARROW);
+  EXPECT_EQ(mGraphics.SetMouseCursor(ECursor::IBEAM), ECursor::HAND);
 }
