@@ -9,10 +9,12 @@
 #include <fcntl.h>
 
 #include "ViewGraphics.h"
+#include "X11Cursors.h"
 #include "XTestInput.h"
 #include "XvfbServer.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 using namespace iplug;
@@ -600,6 +602,21 @@ TEST_F(LinuxViewTest, ThePointerCanBeMovedAndLocatedAndTakesTheShapesOfTheTheme)
   mGraphics.GetMouseLocation(fx, fy);
   EXPECT_EQ(std::make_pair(fx, fy), std::make_pair(120.f, 80.f));
 
-  EXPECT_EQ(mGraphics.SetMouseCursor(ECursor::HAND), ECursor::ARROW);
-  EXPECT_EQ(mGraphics.SetMouseCursor(ECursor::IBEAM), ECursor::HAND);
+  // The server names the shape shown (the theme's name when it came from the theme).
+  const auto shown = [&]
+  {
+    XFixesCursorImage* image = XFixesGetCursorImage(mInput->GetDisplay());
+    const std::string name = image && image->name ? image->name : "";
+    if (image)
+      XFree(image);
+    return name;
+  };
+  ECursor previous = ECursor::ARROW;
+  for (int i = 0; i < X11Cursors::kCount; ++i)
+  {
+    const auto cursor = static_cast<ECursor>(i);
+    EXPECT_EQ(mGraphics.SetMouseCursor(cursor), previous);
+    previous = cursor;
+    EXPECT_EQ(shown(), X11Cursors::ThemeNames(cursor)[0]) << i;
+  }
 }
