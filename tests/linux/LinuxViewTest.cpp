@@ -562,16 +562,18 @@ TEST_F(LinuxViewTest, OpeningClosingAndReopeningLeavesNoWindowConnectionOrTimerB
   Pump(0.05);
   const int windows = RootChildren(mInput->GetDisplay());
   const int descriptors = OpenDescriptors();
+  // A closed connection's windows go when the server gets to it: wait for the count.
+  const auto windowsAre = [&](int count)
+  { return PumpUntil([&] { return RootChildren(mInput->GetDisplay()) == count; }); };
   Open();
-  EXPECT_EQ(RootChildren(mInput->GetDisplay()), windows + 1);
+  EXPECT_TRUE(windowsAre(windows + 1));
   Open();
-  EXPECT_EQ(RootChildren(mInput->GetDisplay()), windows + 1) << "a second open replaces the window";
+  EXPECT_TRUE(windowsAre(windows + 1)) << "a second open replaces the window";
   mGraphics.CloseWindow();
   EXPECT_FALSE(mGraphics.WindowIsOpen());
   Open();
   mGraphics.CloseWindow();
-  XSync(mInput->GetDisplay(), False);
-  EXPECT_EQ(RootChildren(mInput->GetDisplay()), windows);
+  EXPECT_TRUE(windowsAre(windows));
   EXPECT_EQ(OpenDescriptors(), descriptors);
   EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.0, false), kCFRunLoopRunFinished)
       << "no timer or source left on the run loop";
@@ -595,9 +597,15 @@ TEST_F(LinuxViewTest, ThePointerCanBeMovedAndLocatedAndTakesTheShapesOfTheTheme)
 {
   Open();
   mGraphics.MoveMouseCursor(120.f, 80.f);
+  // The view's requests and the test's reach the server on two connections: wait for the order.
   int x = 0, y = 0;
-  mInput->GetPointer(x, y);
-  EXPECT_EQ(std::make_pair(x, y), std::make_pair(120, 80));
+  EXPECT_TRUE(PumpUntil(
+      [&]
+      {
+        mInput->GetPointer(x, y);
+        return std::make_pair(x, y) == std::make_pair(120, 80);
+      }))
+      << x << " " << y;
   float fx = 0.f, fy = 0.f;
   mGraphics.GetMouseLocation(fx, fy);
   EXPECT_EQ(std::make_pair(fx, fy), std::make_pair(120.f, 80.f));
@@ -617,6 +625,7 @@ TEST_F(LinuxViewTest, ThePointerCanBeMovedAndLocatedAndTakesTheShapesOfTheTheme)
     const auto cursor = static_cast<ECursor>(i);
     EXPECT_EQ(mGraphics.SetMouseCursor(cursor), previous);
     previous = cursor;
-    EXPECT_EQ(shown(), X11Cursors::ThemeNames(cursor)[0]) << i;
+    const std::string expected = X11Cursors::ThemeNames(cursor)[0];
+    EXPECT_TRUE(PumpUntil([&] { return shown() == expected; })) << i << " " << shown();
   }
 }
