@@ -168,10 +168,13 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
   size_t consumed = 0;
   const CommandSpec& command = FindCommand(words, consumed);
   line.mCommand = command.mCommand;
+  bool optionsEnded = false; // after "--" every word is an operand, even one starting with '-'
   for (size_t i = consumed; i < words.size(); ++i)
   {
     const std::string& word = words[i];
-    if (word.size() < 2 || word[0] != '-' || word == "--")
+    if (word == "--" && !optionsEnded)
+      optionsEnded = true;
+    else if (optionsEnded || word.size() < 2 || word[0] != '-')
       line.mOperands.push_back(word);
     else
       ReadOption(line, command, words, i);
@@ -205,6 +208,7 @@ std::string CommandLine::Usage()
          "                     extension and the input's encoding)\n"
          "  --bundle PATH      use the bundle at PATH instead of searching for it\n"
          "  -h, --help         show this help\n"
+         "  --                 end of options: what follows are operands, e.g. a file named -x.wav\n"
          "\n"
          "Without --bundle the unit is looked up in the folders of AUDIO_UNIT_PATH, then in the\n"
          "build tree, then in ~/.local/lib/audio-units.\n";

@@ -10,11 +10,12 @@ namespace host
 namespace
 {
 
-volatile std::sig_atomic_t gRequested = 0;
+volatile std::sig_atomic_t gSignal = 0; // the first signal received
 
-extern "C" void OnSignal(int)
+extern "C" void OnSignal(int signal)
 {
-  gRequested = 1;
+  if (!gSignal)
+    gSignal = signal;
 }
 
 } // namespace
@@ -30,8 +31,10 @@ void Interruption::Install()
 
 void Interruption::ThrowIfRequested()
 {
-  if (gRequested)
-    throw HostError("interrupted", STATUS);
+  if (gSignal == SIGTERM)
+    throw HostError("terminated", TERMINATE_STATUS);
+  if (gSignal)
+    throw HostError("interrupted", INTERRUPT_STATUS);
 }
 
 } // namespace host

@@ -8,12 +8,14 @@ namespace host
 class Interruption
 {
 public:
-  static constexpr int STATUS = 130; // as shells report an interrupted command
+  // As shells report a command ended by the signal: 128 + its number.
+  static constexpr int INTERRUPT_STATUS = 130; // SIGINT, Ctrl-C
+  static constexpr int TERMINATE_STATUS = 143; // SIGTERM
 
   /** main thread, once at start-up */
   static void Install();
 
-  /** A HostError with STATUS when an interruption was requested. */
+  /** A HostError with the status of the signal that requested an interruption, if one did. */
   static void ThrowIfRequested();
 };
 

@@ -286,3 +286,37 @@ TEST_F(HostCommandTest, DemoWritesTheDrySignalTheRendersAndThePicture)
 }
 
 } // namespace
+
+namespace
+{
+
+// After "--" every word is an operand, so a file whose name starts with '-' can be named.
+TEST_F(HostCommandTest, DoubleDashEndsTheOptions)
+{
+  Write(PathOf("-in.wav"), MakeSignal(1, 44100, 0.05));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(PathOf(""));
+  const Result result = Run("render --bypass -- -in.wav -out.wav");
+  std::filesystem::current_path(previous);
+  ASSERT_EQ(result.mStatus, 0) << result.mErr;
+  EXPECT_EQ(Read(PathOf("-out.wav")).Frames(), 2205u);
+}
+
+// A termination request stops a render cleanly, with the status shells give a command ended by
+// SIGTERM, and leaves nothing behind.
+TEST_F(HostCommandTest, TerminationExitsWith143AndLeavesNoFile)
+{
+  Write(PathOf("long.wav"), MakeSignal(2, 44100, 20.0));
+  const Result result =
+      Run("render " + Quote(PathOf("long.wav")) + " " + Quote(PathOf("out.wav")) + " --block 1 2>" +
+          Quote(PathOf("render-err.txt")) + " & sleep 0.5; kill -TERM $!; wait $!");
+  EXPECT_EQ(result.mStatus, 143);
+  std::ifstream errors(PathOf("render-err.txt"));
+  const std::string message((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+  EXPECT_NE(message.find("terminated"), std::string::npos) << message;
+  EXPECT_FALSE(std::filesystem::exists(PathOf("out.wav")));
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf("")))
+    EXPECT_NE(entry.path().filename().string().rfind(".out.wav", 0), 0u) << "temporary file left";
+}
+
+} // namespace

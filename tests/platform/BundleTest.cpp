@@ -3,6 +3,8 @@
 #include "TestComponents.h"
 
 #include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -111,6 +113,41 @@ TEST(Bundle, BinaryLoadedByPathFindsItsOwnBundle)
   EXPECT_EQ(PathOf(CFBundleCopyBundleURL(
                 CFBundleGetBundleWithIdentifier(CFSTR("org.harrowbinder.platform-test.loose")))),
             bundlePath);
+}
+
+} // namespace
+
+namespace
+{
+
+// A bundle folder whose Info.plist is a valid dictionary padded with whitespace to `bytes`.
+std::string MakePaddedBundle(const std::string& name, size_t bytes)
+{
+  const std::string folder =
+      std::filesystem::temp_directory_path() / ("hb-" + name + "-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder + "/Contents");
+  const std::string head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                           "<string>org.example." +
+                           name + "</string></dict>";
+  const std::string tail = "</plist>";
+  std::ofstream(folder + "/Contents/Info.plist")
+      << head << std::string(bytes - head.size() - tail.size(), ' ') << tail;
+  return folder;
+}
+
+// An Info.plist larger than any real one is refused before it is parsed; one just below the limit
+// is read.
+TEST(Bundle, RefusesAnInfoPlistAboveOneMebibyte)
+{
+  const std::string within = MakePaddedBundle("within", 1 << 20);
+  const std::string above = MakePaddedBundle("above", (1 << 20) + 1);
+  CFBundleRef bundle = CreateBundle(within);
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_EQ(Text(CFBundleGetIdentifier(bundle)), "org.example.within");
+  CFRelease(bundle);
+  EXPECT_EQ(CreateBundle(above), nullptr);
+  std::filesystem::remove_all(within);
+  std::filesystem::remove_all(above);
 }
 
 } // namespace

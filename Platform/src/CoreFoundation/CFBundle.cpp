@@ -65,12 +65,20 @@ std::string BundleOfBinary(const std::string& binary)
   return folder.substr(0, folder.size() - SUFFIX.size());
 }
 
-// The Info.plist dictionary: empty when there is none, null when it is unreadable or not a dictionary.
+// No real Info.plist comes near this; a larger file is refused before it is read, since parsing it
+// would take many times its size in memory.
+constexpr off_t MAX_INFO_SIZE = 1 << 20;
+
+// The Info.plist dictionary: empty when there is none, null when it is unreadable, larger than
+// MAX_INFO_SIZE or not a dictionary.
 CFDictionaryRef ReadInfo(const std::string& path)
 {
-  if (!IsFile(path))
+  struct stat entry = {};
+  if (stat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode))
     return CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                               &kCFTypeDictionaryValueCallBacks);
+  if (entry.st_size > MAX_INFO_SIZE)
+    return nullptr;
   std::ifstream file(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   CFDataRef data =
