@@ -53,7 +53,8 @@ PendingFile::PendingFile(const std::string& destination) : mDestination(Resolve(
 {
   const std::filesystem::path path(mDestination);
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  const std::string hidden = std::string(".").append(path.filename().string()).append(".XXXXXX");
+  std::string pattern = (folder / hidden).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   mDescriptor = mkstemp(name.data()); // created 0600, whatever the umask

@@ -23,7 +23,9 @@ std::string CodesOf(CFDictionaryRef state)
   for (const char* key : {kAUPresetTypeKey, kAUPresetSubtypeKey, kAUPresetManufacturerKey})
   {
     const std::optional<SInt32> code = GetInt32(state, key);
-    codes += (codes.empty() ? "" : " ") + (code ? FourCCText(static_cast<UInt32>(*code)) : std::string("?"));
+    if (!codes.empty())
+      codes += ' ';
+    codes += code ? FourCCText(static_cast<UInt32>(*code)) : "?";
   }
   return codes;
 }
