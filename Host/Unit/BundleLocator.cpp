@@ -65,13 +65,20 @@ AudioComponent BundleLocator::Find(const std::optional<std::string>& bundlePath)
 AudioComponent BundleLocator::FindDefault()
 {
   const std::string userPath = SearchPath();
-  SetSearchPath(userPath.empty() ? HB_HOST_BUILD_BUNDLE_DIR : userPath + ":" + HB_HOST_BUILD_BUNDLE_DIR);
+  const std::string ownFolders = OwnBundleFolders();
+  SetSearchPath(userPath.empty() ? ownFolders : userPath + ":" + ownFolders);
   if (AudioComponent component = AudioComponentFindNext(nullptr, &EFFECT_DESCRIPTION))
     return component;
   throw HostError("Harrowbinder.component not found in " +
-                  (userPath.empty() ? std::string() : "AUDIO_UNIT_PATH (" + userPath + "), ") +
-                  HB_HOST_BUILD_BUNDLE_DIR
-                  " or ~/.local/lib/audio-units; build it, or give its path with --bundle");
+                  (userPath.empty() ? std::string() : "AUDIO_UNIT_PATH (" + userPath + "), ") + ownFolders +
+                  " or ~/.local/lib/audio-units; build or install it, or give its path with --bundle");
+}
+
+std::string BundleLocator::OwnBundleFolders()
+{
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  return folder.string() + ":" + (folder.parent_path() / "lib" / "audio-units").string();
 }
 
 AudioComponent BundleLocator::FindInBundle(const std::string& bundlePath)

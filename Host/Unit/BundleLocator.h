@@ -11,8 +11,10 @@ namespace host
 /** Finds the effect's component through the platform's bundle discovery.
  *
  *  The discovery scans the folders of AUDIO_UNIT_PATH, then its default folder. Without an explicit
- *  bundle the build tree's bundle folder (compiled in) is appended to AUDIO_UNIT_PATH, so a freshly
- *  built tree works without setup while the variable still takes precedence. With an explicit bundle
+ *  bundle the host's own folder (the build tree, where the bundle is built beside it) and the
+ *  lib/audio-units folder beside its bin/ folder (where scripts/install puts the bundle) are appended
+ *  to AUDIO_UNIT_PATH, so a fresh build or installation works without setup while the variable
+ *  still takes precedence. With an explicit bundle
  *  its own folder is searched first, for the component that bundle announces.
  *  main thread; must run before anything else in the process searches for components. */
 class BundleLocator
@@ -23,6 +25,8 @@ public:
 
 private:
   static AudioComponent FindDefault();
+  /** The folder of the host's binary and ../lib/audio-units from there, as a search path. */
+  static std::string OwnBundleFolders();
   static AudioComponent FindInBundle(const std::string& bundlePath);
   static AudioComponentDescription ReadBundleDescription(const std::string& bundlePath);
   static void PrependSearchFolder(const std::string& folder);

@@ -1,0 +1,63 @@
+// scripts/install puts the host and a self-contained bundle into a home folder; both work from there,
+// from any folder, with nothing of the build tree, and the bundle still loads once moved elsewhere.
+#include "HostCommandFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class HostInstallTest : public HostCommandFixture
+{
+protected:
+  // Runs a shell command in `folder` with `home` as HOME and without AUDIO_UNIT_PATH; its status,
+  // and its output and errors together.
+  Result Shell(const std::string& command, const std::string& folder, const std::string& home) const
+  {
+    const std::string log = PathOf("shell.txt");
+    const std::string line = "cd " + Quote(folder) + " && env -u AUDIO_UNIT_PATH HOME=" + Quote(home) + " " +
+                             command + " >" + Quote(log) + " 2>&1";
+    const int status = std::system(line.c_str());
+    Result result;
+    result.mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream file(log);
+    result.mOut.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return result;
+  }
+};
+
+TEST_F(HostInstallTest, TheInstalledHostAndBundleWorkFromAnyFolder)
+{
+  const std::string home = PathOf("home");
+  fs::create_directories(PathOf("elsewhere"));
+  fs::create_directories(home);
+  const Result installed = Shell(
+      "BUILD_DIR=" + Quote(HB_BUILD_DIR) + " " + Quote(HB_SOURCE_DIR "/scripts/install"), PathOf(""), home);
+  ASSERT_EQ(installed.mStatus, 0) << installed.mOut;
+  const std::string bundle = home + "/.local/lib/audio-units/Harrowbinder.component";
+  ASSERT_TRUE(fs::exists(bundle + "/Contents/Frameworks/libCoreMIDI.so"));
+
+  // The loader names every file it opens: the unit and the platform libraries come from the home.
+  const std::string host = Quote(home + "/.local/bin/harrowbinder-host");
+  const Result info = Shell("LD_DEBUG=files " + host + " info", PathOf("elsewhere"), home);
+  ASSERT_EQ(info.mStatus, 0) << info.mOut;
+  EXPECT_NE(info.mOut.find("Harrowbinder"), std::string::npos);
+  EXPECT_NE(info.mOut.find("file=" + bundle + "/Contents/MacOS/Harrowbinder"), std::string::npos)
+      << info.mOut;
+  EXPECT_EQ(info.mOut.find(std::string("file=") + HB_BUILD_DIR), std::string::npos) << info.mOut;
+
+  // The bundle alone, moved to another folder, still loads: it carries what it needs.
+  fs::rename(bundle, PathOf("elsewhere/Harrowbinder.component"));
+  const Result moved = Shell(host + " info", PathOf("elsewhere"), PathOf("elsewhere"));
+  EXPECT_NE(moved.mStatus, 0) << "found without its folder: " << moved.mOut;
+  const Result named =
+      Shell("AUDIO_UNIT_PATH=" + Quote(PathOf("elsewhere")) + " " + host + " info", PathOf(""), PathOf(""));
+  EXPECT_EQ(named.mStatus, 0) << named.mOut;
+}
+
+} // namespace
