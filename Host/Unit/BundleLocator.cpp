@@ -4,6 +4,7 @@
 #include "Unit/CFConversion.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string_view>
 
@@ -81,17 +82,33 @@ std::string BundleLocator::OwnBundleFolders()
   return folder.string() + ":" + (folder.parent_path() / "lib" / "audio-units").string();
 }
 
+// The named bundle itself is loaded and its factory registered in this process, so that no other
+// bundle with the same codes, earlier on the search path, can stand in for it.
 AudioComponent BundleLocator::FindInBundle(const std::string& bundlePath)
 {
-  const AudioComponentDescription description = ReadBundleDescription(bundlePath);
-  PrependSearchFolder(std::filesystem::absolute(bundlePath).lexically_normal().parent_path().string());
-  if (AudioComponent component = AudioComponentFindNext(nullptr, &description))
-    return component;
-  throw HostError("bundle " + bundlePath +
-                  " announces a component that cannot be found (is its name *.component?)");
+  CFRef<CFStringRef> factoryName;
+  const AudioComponentDescription description = ReadBundleDescription(bundlePath, factoryName);
+  const CFRef<CFStringRef> path = MakeCFString(bundlePath);
+  const CFRef<CFURLRef> url(
+      CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path.Get(), kCFURLPOSIXPathStyle, true));
+  const CFRef<CFBundleRef> bundle(CFBundleCreate(kCFAllocatorDefault, url.Get()));
+  if (!CFBundleLoadExecutable(bundle.Get()))
+  {
+    const char* reason = dlerror(); // the loader's own message, when it got as far as the loader
+    throw HostError("cannot load the bundle " + bundlePath + ": " +
+                    (reason ? reason : "its binary is missing"));
+  }
+  const auto factory = reinterpret_cast<AudioComponentFactoryFunction>(
+      CFBundleGetFunctionPointerForName(bundle.Get(), factoryName.Get()));
+  if (!factory)
+    throw HostError("the bundle " + bundlePath + " lacks its factory function " +
+                    ToString(factoryName.Get()));
+  const CFRef<CFStringRef> name = MakeCFString(std::filesystem::path(bundlePath).stem().string());
+  return AudioComponentRegister(&description, name.Get(), 0, factory);
 }
 
-AudioComponentDescription BundleLocator::ReadBundleDescription(const std::string& bundlePath)
+AudioComponentDescription BundleLocator::ReadBundleDescription(const std::string& bundlePath,
+                                                               CFRef<CFStringRef>& factoryName)
 {
   std::error_code error;
   if (!std::filesystem::is_directory(bundlePath, error))
@@ -111,16 +128,14 @@ AudioComponentDescription BundleLocator::ReadBundleDescription(const std::string
       CFGetTypeID(entry) == CFDictionaryGetTypeID() ? ReadCode(entry, "type") : std::nullopt;
   const std::optional<UInt32> subtype = type ? ReadCode(entry, "subtype") : std::nullopt;
   const std::optional<UInt32> manufacturer = subtype ? ReadCode(entry, "manufacturer") : std::nullopt;
-  if (!manufacturer)
+  const auto factory =
+      manufacturer ? static_cast<CFStringRef>(GetTypedValue(entry, "factoryFunction", CFStringGetTypeID()))
+                   : nullptr;
+  if (!factory)
     throw HostError("the AudioComponents entry of " + bundlePath +
-                    " lacks a valid type, subtype or manufacturer");
+                    " lacks a valid type, subtype, manufacturer or factory function");
+  factoryName = CFRef<CFStringRef>(static_cast<CFStringRef>(CFRetain(factory)));
   return {*type, *subtype, *manufacturer, 0, 0};
-}
-
-void BundleLocator::PrependSearchFolder(const std::string& folder)
-{
-  const std::string userPath = SearchPath();
-  SetSearchPath(userPath.empty() ? folder : folder + ":" + userPath);
 }
 
 } // namespace host

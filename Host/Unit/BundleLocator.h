@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Unit/CFRef.h"
+
 #include <AudioToolbox/AudioToolbox.h>
 
 #include <optional>
@@ -14,9 +16,9 @@ namespace host
  *  bundle the host's own folder (the build tree, where the bundle is built beside it) and the
  *  lib/audio-units folder beside its bin/ folder (where scripts/install puts the bundle) are appended
  *  to AUDIO_UNIT_PATH, so a fresh build or installation works without setup while the variable
- *  still takes precedence. With an explicit bundle
- *  its own folder is searched first, for the component that bundle announces.
- *  main thread; must run before anything else in the process searches for components. */
+ *  still takes precedence. An explicit bundle is loaded itself and its factory registered, so that
+ *  exactly that bundle is used.
+ *  [main thread] must run before anything else in the process searches for components. */
 class BundleLocator
 {
 public:
@@ -28,8 +30,8 @@ private:
   /** The folder of the host's binary and ../lib/audio-units from there, as a search path. */
   static std::string OwnBundleFolders();
   static AudioComponent FindInBundle(const std::string& bundlePath);
-  static AudioComponentDescription ReadBundleDescription(const std::string& bundlePath);
-  static void PrependSearchFolder(const std::string& folder);
+  static AudioComponentDescription ReadBundleDescription(const std::string& bundlePath,
+                                                         CFRef<CFStringRef>& factoryName);
 };
 
 } // namespace host

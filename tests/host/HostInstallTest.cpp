@@ -61,3 +61,33 @@ TEST_F(HostInstallTest, TheInstalledHostAndBundleWorkFromAnyFolder)
 }
 
 } // namespace
+
+namespace
+{
+
+using HostBundleTest = HostCommandFixture;
+
+// --bundle loads the bundle named and no other, even when a broken bundle with the same codes sits
+// earlier in its folder; a bundle that cannot be loaded is named with the loader's own reason.
+TEST_F(HostBundleTest, TheNamedBundleIsTheOneLoaded)
+{
+  const fs::path built = fs::path(HB_BUILD_DIR) / "Harrowbinder.component";
+  fs::create_directories(PathOf("units"));
+  fs::copy(built, PathOf("units/Zed.component"), fs::copy_options::recursive);
+  fs::copy(built, PathOf("units/Aaa.component"), fs::copy_options::recursive);
+  std::ofstream(PathOf("units/Aaa.component/Contents/MacOS/Harrowbinder"), std::ios::trunc)
+      << "not a binary\n";
+
+  const Result good = Run("info --bundle " + Quote(PathOf("units/Zed.component")));
+  EXPECT_EQ(good.mStatus, 0) << good.mErr;
+  EXPECT_NE(good.mOut.find("Harrowbinder"), std::string::npos) << good.mOut;
+
+  const Result broken = Run("info --bundle " + Quote(PathOf("units/Aaa.component")));
+  EXPECT_EQ(broken.mStatus, 1);
+  EXPECT_NE(broken.mErr.find("cannot load the bundle " + PathOf("units/Aaa.component") + ": "),
+            std::string::npos)
+      << broken.mErr;
+  EXPECT_NE(broken.mErr.find("Contents/MacOS/Harrowbinder"), std::string::npos) << broken.mErr;
+}
+
+} // namespace
