@@ -2,10 +2,20 @@
 
 #include "Harrowbinder.h"
 #include "HarrowbinderConfig.h"
-#include "IPlugAUFactory.h"
-#include "IPlugAUViewFactory.h"
 
 #include <new>
+
+/** The creation function of the Audio Unit factory: constructs the effect in `memory` (which must hold
+ *  sizeof(Harrowbinder) bytes, suitably aligned), or in new storage when null. */
+Harrowbinder* MakePlug(void* memory)
+{
+  iplug::InstanceInfo info;
+  info.mCocoaViewFactoryClassName.Set(VIEW_CLASS_NAME);
+  return memory ? new (memory) Harrowbinder(info) : new Harrowbinder(info);
+}
+
+#include "IPlugAUFactory.h"
+#include "IPlugAUViewFactory.h"
 
 #define HB_EXPORT extern "C" __attribute__((visibility("default")))
 
