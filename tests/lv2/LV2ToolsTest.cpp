@@ -60,6 +60,11 @@ struct PortListing
   std::vector<std::string> mExpected;
 };
 
+void PrintTo(const PortListing& listing, std::ostream* out)
+{
+  *out << listing.mChannels << " channels";
+}
+
 class LV2Info : public LV2Tools, public testing::WithParamInterface<PortListing>
 {
 };
