@@ -1,21 +1,11 @@
 // The bundle's exported entry points and the registration of its view factory.
 
-#include "Harrowbinder.h"
+#include "HarrowbinderAU.h"
 #include "HarrowbinderConfig.h"
-
-#include <new>
-
-/** The creation function of the Audio Unit factory: constructs the effect in `memory` (which must hold
- *  sizeof(Harrowbinder) bytes, suitably aligned), or in new storage when null. */
-Harrowbinder* MakePlug(void* memory)
-{
-  iplug::InstanceInfo info;
-  info.mCocoaViewFactoryClassName.Set(VIEW_CLASS_NAME);
-  return memory ? new (memory) Harrowbinder(info) : new Harrowbinder(info);
-}
-
 #include "IPlugAUFactory.h"
 #include "IPlugAUViewFactory.h"
+
+#include <new>
 
 #define HB_EXPORT extern "C" __attribute__((visibility("default")))
 

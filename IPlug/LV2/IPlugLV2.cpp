@@ -35,8 +35,9 @@ IPlugLV2::IPlugLV2(const InstanceInfo& info, const Config& config)
       mPorts(ChannelCount(GetIOConfig(info.mIOConfigIdx), kInput),
              ChannelCount(GetIOConfig(info.mIOConfigIdx), kOutput), config.nParams),
       mAudioIn(static_cast<size_t>(mPorts.NInputs())), mAudioOut(static_cast<size_t>(mPorts.NOutputs())),
-      mControls(static_cast<size_t>(mPorts.NParams())), mLastControlValues(static_cast<size_t>(mPorts.NParams())),
-      mInSlice(mAudioIn.size()), mOutSlice(mAudioOut.size())
+      mControls(static_cast<size_t>(mPorts.NParams())),
+      mLastControlValues(static_cast<size_t>(mPorts.NParams())), mInSlice(mAudioIn.size()),
+      mOutSlice(mAudioOut.size())
 {
   mStateKey.SetFormatted(static_cast<int>(std::strlen(info.mPluginURI)) + 8, "%s#state", info.mPluginURI);
   MapURIDs(info.mFeatures);
@@ -203,8 +204,8 @@ LV2_State_Status IPlugLV2::RestoreFromHost(LV2_State_Retrieve_Function retrieve,
   return LV2_STATE_SUCCESS;
 }
 
-LV2_State_Status IPlugLV2::Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle stateHandle,
-                                uint32_t, const LV2_Feature* const*) noexcept
+LV2_State_Status IPlugLV2::Save(LV2_Handle handle, LV2_State_Store_Function store,
+                                LV2_State_Handle stateHandle, uint32_t, const LV2_Feature* const*) noexcept
 {
   try
   {

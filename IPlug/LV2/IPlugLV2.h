@@ -70,8 +70,9 @@ private:
   void ProcessAudio(uint32_t nFrames) noexcept;
   bool AudioPortsConnected() const noexcept;
 
-  static LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle stateHandle,
-                               uint32_t flags, const LV2_Feature* const* features) noexcept;
+  static LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store,
+                               LV2_State_Handle stateHandle, uint32_t flags,
+                               const LV2_Feature* const* features) noexcept;
   static LV2_State_Status Restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve,
                                   LV2_State_Handle stateHandle, uint32_t flags,
                                   const LV2_Feature* const* features) noexcept;

@@ -36,8 +36,8 @@ public:
 
   /** The descriptor's `instantiate`: null for a descriptor of another effect, a rate that is not
    *  positive, or when construction fails. */
-  static LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char* /*bundlePath*/,
-                                const LV2_Feature* const* features) noexcept
+  static LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate,
+                                const char* /*bundlePath*/, const LV2_Feature* const* features) noexcept
   {
     try
     {
@@ -56,7 +56,8 @@ public:
 
   /** Writes manifest.ttl and `descriptionName` into the bundle folder `dir`, for the binary
    *  `binaryName`; false when an instance cannot be made or a file cannot be written. */
-  static bool WriteTurtle(const std::string& dir, const std::string& binaryName, const std::string& descriptionName)
+  static bool WriteTurtle(const std::string& dir, const std::string& binaryName,
+                          const std::string& descriptionName)
   {
     const LV2Descriptors& descriptors = Descriptors();
     std::vector<std::unique_ptr<IPlugLV2>> plugs;

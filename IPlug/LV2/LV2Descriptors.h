@@ -17,7 +17,8 @@ namespace iplug
 class LV2Descriptors
 {
 public:
-  using InstantiateFunc = LV2_Handle (*)(const LV2_Descriptor*, double, const char*, const LV2_Feature* const*);
+  using InstantiateFunc = LV2_Handle (*)(const LV2_Descriptor*, double, const char*,
+                                         const LV2_Feature* const*);
 
   LV2Descriptors(const Config& config, const char* baseURI, InstantiateFunc instantiate);
   LV2Descriptors(const LV2Descriptors&) = delete;

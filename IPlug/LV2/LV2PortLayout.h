@@ -19,7 +19,8 @@ public:
     kNoPort
   };
 
-  LV2PortLayout(int nInputs, int nOutputs, int nParams) : mNInputs(nInputs), mNOutputs(nOutputs), mNParams(nParams)
+  LV2PortLayout(int nInputs, int nOutputs, int nParams)
+      : mNInputs(nInputs), mNOutputs(nOutputs), mNParams(nParams)
   {
   }
 
@@ -45,7 +46,10 @@ public:
       idx = 0;
       return kNoPort;
     }
-    const EKind kind = i < firstOutput ? kAudioIn : i < firstControl ? kAudioOut : i < latency ? kControlIn : kLatencyOut;
+    const EKind kind = i < firstOutput    ? kAudioIn
+                       : i < firstControl ? kAudioOut
+                       : i < latency      ? kControlIn
+                                          : kLatencyOut;
     const int first[] = {0, firstOutput, firstControl, latency};
     idx = i - first[kind];
     return kind;

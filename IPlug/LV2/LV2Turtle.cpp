@@ -149,11 +149,12 @@ std::string LV2Turtle::Ports(const IPlugLV2& plug)
     symbols.push_back(ParamSymbol(plug.ParamAt(p)->GetName(), p, symbols));
     blocks.push_back(ControlPort(plug, p, symbols.back()));
   }
-  blocks.push_back("    a lv2:OutputPort , lv2:ControlPort ;\n    lv2:index " + std::to_string(ports.LatencyPort()) +
-                   " ;\n    lv2:symbol \"latency\" ;\n    lv2:name \"Latency\" ;\n"
-                   "    lv2:designation lv2:latency ;\n    lv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
-                   "    lv2:minimum 0 ;\n    lv2:maximum " +
-                   std::to_string(std::max(MAX_REPORTED_LATENCY, plug.Latency())));
+  blocks.push_back(
+      "    a lv2:OutputPort , lv2:ControlPort ;\n    lv2:index " + std::to_string(ports.LatencyPort()) +
+      " ;\n    lv2:symbol \"latency\" ;\n    lv2:name \"Latency\" ;\n"
+      "    lv2:designation lv2:latency ;\n    lv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
+      "    lv2:minimum 0 ;\n    lv2:maximum " +
+      std::to_string(std::max(MAX_REPORTED_LATENCY, plug.Latency())));
   std::string text = "  lv2:port";
   for (size_t i = 0; i < blocks.size(); ++i)
     text += std::string(i ? " , [\n" : " [\n") + blocks[i] + "\n  ]";
@@ -164,8 +165,8 @@ std::string LV2Turtle::ControlPort(const IPlugLV2& plug, int paramIdx, const std
 {
   const IParam& param = *plug.ParamAt(paramIdx);
   std::string text = "    a lv2:InputPort , lv2:ControlPort ;\n    lv2:index " +
-                     std::to_string(plug.Ports().ControlPort(paramIdx)) + " ;\n    lv2:symbol " + Quoted(symbol) +
-                     " ;\n    lv2:name " + Quoted(param.GetName()) + " ;\n    lv2:default " +
+                     std::to_string(plug.Ports().ControlPort(paramIdx)) + " ;\n    lv2:symbol " +
+                     Quoted(symbol) + " ;\n    lv2:name " + Quoted(param.GetName()) + " ;\n    lv2:default " +
                      Decimal(param.GetDefault()) + " ;\n    lv2:minimum " + Decimal(param.GetMin()) +
                      " ;\n    lv2:maximum " + Decimal(param.GetMax());
   switch (param.GetKind())
@@ -189,7 +190,9 @@ std::string LV2Turtle::ParamSymbol(const char* name, int paramIdx, const std::ve
 {
   std::string symbol;
   for (const char* c = name; *c; ++c)
-    symbol += std::isalnum(static_cast<unsigned char>(*c)) ? static_cast<char>(std::tolower(static_cast<unsigned char>(*c))) : '_';
+    symbol += std::isalnum(static_cast<unsigned char>(*c))
+                  ? static_cast<char>(std::tolower(static_cast<unsigned char>(*c)))
+                  : '_';
   if (!symbol.empty() && std::isdigit(static_cast<unsigned char>(symbol[0])))
     symbol.insert(0, "_");
   if (symbol.empty() || std::find(taken.begin(), taken.end(), symbol) != taken.end())
@@ -197,7 +200,8 @@ std::string LV2Turtle::ParamSymbol(const char* name, int paramIdx, const std::ve
   return symbol;
 }
 
-void LV2Turtle::AudioPort(ERoute direction, int channel, int nChannels, std::string& symbol, std::string& name)
+void LV2Turtle::AudioPort(ERoute direction, int channel, int nChannels, std::string& symbol,
+                          std::string& name)
 {
   symbol = direction == kInput ? "in" : "out";
   name = direction == kInput ? "In" : "Out";
@@ -215,8 +219,8 @@ std::string LV2Turtle::Unit(const IParam& param)
   const std::string label = param.GetLabel();
   if (label.empty())
     return "";
-  return "[\n      a units:Unit ;\n      rdfs:label " + Quoted(label) + " ;\n      units:symbol " + Quoted(label) +
-         " ;\n      units:render " + Quoted("%f " + label) + "\n    ]";
+  return "[\n      a units:Unit ;\n      rdfs:label " + Quoted(label) + " ;\n      units:symbol " +
+         Quoted(label) + " ;\n      units:render " + Quoted("%f " + label) + "\n    ]";
 }
 
 std::string LV2Turtle::Decimal(double value)

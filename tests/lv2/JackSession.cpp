@@ -31,8 +31,11 @@ JackSession::JackSession(int sampleRate, int period, const std::string& logPath)
 {
   jack_set_error_function([](const char*) {});
   jack_set_info_function([](const char*) {});
-  const std::vector<std::string> argv{"jackd", "-n", mName, "--no-realtime", "-d", "dummy", "-r",
-                                      std::to_string(sampleRate), "-p", std::to_string(period)};
+  const std::vector<std::string> argv{"jackd", "-n",
+                                      mName,   "--no-realtime",
+                                      "-d",    "dummy",
+                                      "-r",    std::to_string(sampleRate),
+                                      "-p",    std::to_string(period)};
   if (!mServer.Start(argv, {}, logPath))
     return;
   mSource = OpenClient("source", mName, 10.);
@@ -42,7 +45,8 @@ JackSession::JackSession(int sampleRate, int period, const std::string& logPath)
   for (int c = 0; c < 2; ++c)
   {
     const std::string suffix = std::to_string(c + 1);
-    mOut[c] = jack_port_register(mSource, ("out_" + suffix).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    mOut[c] =
+        jack_port_register(mSource, ("out_" + suffix).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     mIn[c] = jack_port_register(mSink, ("in_" + suffix).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     mRecorded[c].resize(static_cast<size_t>(MAX_SECONDS * sampleRate));
   }
@@ -130,7 +134,8 @@ std::vector<std::vector<float>> JackSession::Take(double seconds) const
   }
   std::vector<std::vector<float>> recording;
   for (const std::vector<float>& channel : mRecorded)
-    recording.emplace_back(channel.begin() + static_cast<long>(start), channel.begin() + static_cast<long>(start + frames));
+    recording.emplace_back(channel.begin() + static_cast<long>(start),
+                           channel.begin() + static_cast<long>(start + frames));
   return recording;
 }
 } // namespace hbtest

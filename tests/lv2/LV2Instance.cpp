@@ -155,8 +155,8 @@ Channels LV2Instance::Render(const Channels& input, uint32_t blockSize, bool inP
 
 std::string LV2Instance::SaveState() const
 {
-  LilvState* state = lilv_state_new_from_instance(mPlugin, mInstance, &gMap, nullptr, nullptr, nullptr, nullptr,
-                                                  nullptr, nullptr, 0, FEATURES);
+  LilvState* state = lilv_state_new_from_instance(mPlugin, mInstance, &gMap, nullptr, nullptr, nullptr,
+                                                  nullptr, nullptr, nullptr, 0, FEATURES);
   if (!state)
     return "";
   char* text = lilv_state_to_string(World(), &gMap, &gUnmap, state, "urn:hbtest:state", nullptr);
@@ -178,7 +178,8 @@ bool LV2Instance::RestoreState(const std::string& turtle)
 
 const LV2_State_Interface* LV2Instance::StateInterface() const
 {
-  return static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(mInstance, LV2_STATE__interface));
+  return static_cast<const LV2_State_Interface*>(
+      lilv_instance_get_extension_data(mInstance, LV2_STATE__interface));
 }
 
 Channels LV2Instance::Signal(int channels, double sampleRate, size_t frames)
@@ -191,7 +192,8 @@ Channels LV2Instance::Signal(int channels, double sampleRate, size_t frames)
       noise = noise * 1664525u + 1013904223u;
       const double hiss = (static_cast<double>(noise >> 8) / (1 << 24) - 0.5) * 0.02;
       const double t = static_cast<double>(i) / sampleRate;
-      signal[c][i] = static_cast<float>(0.6 * std::sin(2 * M_PI * 150.0 * static_cast<double>(c + 1) * t) + hiss);
+      signal[c][i] =
+          static_cast<float>(0.6 * std::sin(2 * M_PI * 150.0 * static_cast<double>(c + 1) * t) + hiss);
     }
   return signal;
 }

@@ -35,6 +35,9 @@ public:
   /** Runs the plug-in over `input` in blocks of `blockSize` frames (at most MAX_BLOCK), in place
    *  (output ports on the input buffers) when asked. */
   Channels Render(const Channels& input, uint32_t blockSize, bool inPlace = false);
+  /** The instance's own audio buffers of a channel, MAX_BLOCK frames each. */
+  float* Input(int channel) { return mIn[static_cast<size_t>(channel)].data(); }
+  const float* Output(int channel) const { return mOut[static_cast<size_t>(channel)].data(); }
   /** [audio thread] One run of `nFrames` on the instance's own buffers, as they are. */
   void Run(uint32_t nFrames) { lilv_instance_run(mInstance, nFrames); }
 

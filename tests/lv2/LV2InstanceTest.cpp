@@ -45,7 +45,8 @@ TEST_P(LV2Blocks, AnyBlockSizeAndInPlaceRenderTheSameSamples)
   EXPECT_EQ(plug.Render(LV2Instance::Signal(channels, RATE, FRAMES), block, true), reference);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LV2Blocks, testing::Combine(testing::Values(1, 2), testing::Values(1u, 333u, 6000u)));
+INSTANTIATE_TEST_SUITE_P(Sizes, LV2Blocks,
+                         testing::Combine(testing::Values(1, 2), testing::Values(1u, 333u, 6000u)));
 
 TEST(LV2Controls, AControlChangeTakesEffectAtTheNextRun)
 {
@@ -123,7 +124,8 @@ TEST(LV2State, MalformedStateThroughTheHostChangesNothing)
   LV2Instance source(2, RATE);
   const std::string turtle = source.SaveState();
   // Two doubles are 16 bytes: a chunk of 8 bytes is short; 0xFF… is a NaN.
-  for (const std::string& chunk : {std::string("AAAAAAAAAAA="), std::string("////////////////////////////////AAAAAAAAAAA=")})
+  for (const std::string& chunk :
+       {std::string("AAAAAAAAAAA="), std::string("////////////////////////////////AAAAAAAAAAA=")})
   {
     const std::string malformed = WithChunk(turtle, chunk);
     ASSERT_NE(malformed, "") << turtle;
@@ -198,14 +200,16 @@ TEST_P(LV2RefusedState, IsRefusedWithItsStatusAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LV2RefusedState,
-    testing::Values(RefusedState{"missing", {Doubles({1., 2.}), LV2Instance::Map(LV2_ATOM__Chunk), false},
-                                 LV2_STATE_ERR_NO_PROPERTY},
-                    RefusedState{"not a chunk", {Doubles({1., 2.}), LV2Instance::Map(LV2_ATOM__String)},
-                                 LV2_STATE_ERR_BAD_TYPE},
-                    RefusedState{"short", {Doubles({4.}), LV2Instance::Map(LV2_ATOM__Chunk)}, LV2_STATE_ERR_UNKNOWN},
-                    RefusedState{"empty", {{}, LV2Instance::Map(LV2_ATOM__Chunk)}, LV2_STATE_ERR_UNKNOWN},
-                    RefusedState{"infinite", {Doubles({1., HUGE_VAL}), LV2Instance::Map(LV2_ATOM__Chunk)},
-                                 LV2_STATE_ERR_UNKNOWN}),
+    testing::Values(
+        RefusedState{"missing",
+                     {Doubles({1., 2.}), LV2Instance::Map(LV2_ATOM__Chunk), false},
+                     LV2_STATE_ERR_NO_PROPERTY},
+        RefusedState{
+            "not a chunk", {Doubles({1., 2.}), LV2Instance::Map(LV2_ATOM__String)}, LV2_STATE_ERR_BAD_TYPE},
+        RefusedState{"short", {Doubles({4.}), LV2Instance::Map(LV2_ATOM__Chunk)}, LV2_STATE_ERR_UNKNOWN},
+        RefusedState{"empty", {{}, LV2Instance::Map(LV2_ATOM__Chunk)}, LV2_STATE_ERR_UNKNOWN},
+        RefusedState{
+            "infinite", {Doubles({1., HUGE_VAL}), LV2Instance::Map(LV2_ATOM__Chunk)}, LV2_STATE_ERR_UNKNOWN}),
     [](const testing::TestParamInfo<RefusedState>& param)
     {
       std::string name = param.param.mWhat;

@@ -87,6 +87,7 @@ TEST_F(LV2Jalv, RunsThePlugInLiveAndSetsAControl)
 
   jalv.CloseInput();
   EXPECT_EQ(jalv.Wait(10.), 0) << Slurp(PathOf("jalv.log"));
-  EXPECT_NE(Slurp(PathOf("jalv.log")).find("output_gain = 8.000000"), std::string::npos) << Slurp(PathOf("jalv.log"));
+  EXPECT_NE(Slurp(PathOf("jalv.log")).find("output_gain = 8.000000"), std::string::npos)
+      << Slurp(PathOf("jalv.log"));
 }
 } // namespace

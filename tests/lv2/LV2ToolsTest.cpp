@@ -54,6 +54,30 @@ TEST_F(LV2Tools, LV2lsFindsTheMonoAndTheStereoPlugIn)
   EXPECT_EQ(result.mOut, PluginURI(1) + "\n" + PluginURI(2) + "\n");
 }
 
+// The installed copy stands alone: the platform library it links travels inside it.
+TEST_F(LV2Tools, TheInstalledBundleRendersFromItsNewFolder)
+{
+  const std::string buildDir = std::filesystem::path(BUNDLE).parent_path().string();
+  const Result installed = RunShell("BUILD_DIR=" + Quote(buildDir) + " " + Quote(HB_INSTALL_LV2) + " " +
+                                    Quote(PathOf("installed")));
+  ASSERT_EQ(installed.mStatus, 0) << installed.mErr;
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(PathOf("installed/Harrowbinder.lv2/lib/libCoreFoundation.so")));
+  Write(PathOf("in.wav"), MakeSignal(1, 44100, 0.1));
+  const Result rendered =
+      RunShell("LV2_PATH=" + Quote(PathOf("installed")) + " lv2apply -i " + Quote(PathOf("in.wav")) + " -o " +
+               Quote(PathOf("out.wav")) + " -c drive 6 " + Quote(PluginURI(1)));
+  ASSERT_EQ(rendered.mStatus, 0) << rendered.mErr;
+  EXPECT_EQ(Read(PathOf("out.wav")).mSamples,
+            Reference(MakeSignal(1, 44100, 0.1), Settings{0.f, 6.f}).mSamples);
+  // Installing again replaces the copy.
+  EXPECT_EQ(RunShell("BUILD_DIR=" + Quote(buildDir) + " " + Quote(HB_INSTALL_LV2) + " " +
+                     Quote(PathOf("installed")))
+                .mStatus,
+            0);
+  EXPECT_EQ(RunShell(Quote(HB_INSTALL_LV2) + " a b").mStatus, 2);
+}
+
 struct PortListing
 {
   int mChannels;
@@ -79,25 +103,24 @@ TEST_P(LV2Info, ListsThePortsWithTheirRangesAndUnits)
 
 INSTANTIATE_TEST_SUITE_P(
     Plugins, LV2Info,
-    testing::Values(PortListing{1,
-                                {"Name:              Harrowbinder Mono",
-                                 "Has latency:       yes, reported by port 4",
-                                 "Port 0:\n\t\tType:        http://lv2plug.in/ns/lv2core#AudioPort\n"
-                                 "\t\t             http://lv2plug.in/ns/lv2core#InputPort\n"
-                                 "\t\tSymbol:      in\n\t\tName:        In\n",
-                                 "Symbol:      output_gain\n\t\tName:        Output Gain\n\t\tMinimum:     0.000000\n"
-                                 "\t\tMaximum:     8.000000\n\t\tDefault:     0.000000\n",
-                                 "Symbol:      drive\n\t\tName:        Drive\n\t\tMinimum:     0.000000\n"
-                                 "\t\tMaximum:     48.000000\n\t\tDefault:     0.000000\n",
-                                 "Symbol:      latency\n"}},
-                    PortListing{2,
-                                {"Name:              Harrowbinder Stereo",
-                                 "Has latency:       yes, reported by port 6",
-                                 "Symbol:      in_r\n\t\tName:        In R\n",
-                                 "Symbol:      out_l\n\t\tName:        Out L\n",
-                                 "Symbol:      drive\n"}}));
+    testing::Values(
+        PortListing{1,
+                    {"Name:              Harrowbinder Mono", "Has latency:       yes, reported by port 4",
+                     "Port 0:\n\t\tType:        http://lv2plug.in/ns/lv2core#AudioPort\n"
+                     "\t\t             http://lv2plug.in/ns/lv2core#InputPort\n"
+                     "\t\tSymbol:      in\n\t\tName:        In\n",
+                     "Symbol:      output_gain\n\t\tName:        Output Gain\n\t\tMinimum:     0.000000\n"
+                     "\t\tMaximum:     8.000000\n\t\tDefault:     0.000000\n",
+                     "Symbol:      drive\n\t\tName:        Drive\n\t\tMinimum:     0.000000\n"
+                     "\t\tMaximum:     48.000000\n\t\tDefault:     0.000000\n",
+                     "Symbol:      latency\n"}},
+        PortListing{2,
+                    {"Name:              Harrowbinder Stereo", "Has latency:       yes, reported by port 6",
+                     "Symbol:      in_r\n\t\tName:        In R\n",
+                     "Symbol:      out_l\n\t\tName:        Out L\n", "Symbol:      drive\n"}}));
 
-class LV2Apply : public LV2Tools, public testing::WithParamInterface<std::tuple<int /*channels*/, int /*rate*/>>
+class LV2Apply : public LV2Tools,
+                 public testing::WithParamInterface<std::tuple<int /*channels*/, int /*rate*/>>
 {
 };
 
@@ -128,5 +151,6 @@ TEST_P(LV2Apply, RendersWhatTheAudioUnitRendersSampleForSample)
   EXPECT_EQ(fromLV2.mSamples, expected.mSamples);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LV2Apply, testing::Combine(testing::Values(1, 2), testing::Values(44100, 96000)));
+INSTANTIATE_TEST_SUITE_P(Layouts, LV2Apply,
+                         testing::Combine(testing::Values(1, 2), testing::Values(44100, 96000)));
 } // namespace
