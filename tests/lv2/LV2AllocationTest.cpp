@@ -1,8 +1,9 @@
-// A run allocates and frees nothing, whatever the block size, with control changes between runs.
+// A run allocates and frees nothing (neither operator new nor the C allocator), whatever the block
+// size, with control changes between runs.
 
 #include <gtest/gtest.h>
 
-#include "../dsp/AllocationCounter.h"
+#include "AllocationCounter.h"
 #include "LV2Instance.h"
 
 using namespace hbtest;
@@ -18,15 +19,17 @@ TEST_P(LV2Allocation, RunsAllocateNothing)
   const uint32_t block = GetParam();
   LV2Instance plug(2, 44100.);
   ASSERT_TRUE(plug.IsValid());
+  float* outputGain = plug.Control("output_gain");
+  float* drive = plug.Control("drive");
   plug.Run(block);
-  const long before = AllocationCount();
+  const AllocationCounter counter;
   for (int i = 0; i < 200; ++i)
   {
-    plug.Set("output_gain", static_cast<float>(i % 9));
-    plug.Set("drive", static_cast<float>(i % 49));
+    *outputGain = static_cast<float>(i % 9);
+    *drive = static_cast<float>(i % 49);
     plug.Run(block);
   }
-  EXPECT_EQ(AllocationCount() - before, 0);
+  EXPECT_EQ(counter.Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, LV2Allocation, testing::Values(1u, 64u, 4096u));

@@ -128,11 +128,11 @@ void LV2Instance::ConnectAudio(bool inPlace)
   }
 }
 
-void LV2Instance::Set(const char* symbol, float value)
+float* LV2Instance::Control(const char* symbol)
 {
+  static float unknown = 0.f; // an unknown symbol's writes go nowhere
   const uint32_t index = PortIndex(symbol);
-  if (index < mControls.size())
-    mControls[index] = value;
+  return index < mControls.size() ? &mControls[index] : &unknown;
 }
 
 Channels LV2Instance::Render(const Channels& input, uint32_t blockSize, bool inPlace)

@@ -29,7 +29,9 @@ public:
   bool IsValid() const { return mInstance != nullptr; }
   int NChannels() const { return mChannels; }
   /** Sets a control input port, read by the plug-in at its next run. */
-  void Set(const char* symbol, float value);
+  void Set(const char* symbol, float value) { *Control(symbol) = value; }
+  /** The value a control input port is connected to (looking it up allocates; writing it does not). */
+  float* Control(const char* symbol);
   float LatencyPort() const { return mLatency; }
 
   /** Runs the plug-in over `input` in blocks of `blockSize` frames (at most MAX_BLOCK), in place
