@@ -1,7 +1,5 @@
 #include "Harrowbinder.h"
 
-#include <new>
-
 #include "Controls/AboutButton.h"
 #include "Controls/HarmonicViewer.h"
 #include "Controls/Skin.h"
@@ -31,7 +29,7 @@ IRECT KnobRect(float cx, float cy)
 static_assert(Harrowbinder::kNumParams == HARROWBINDER_CONFIG.nParams, "one parameter slot per parameter");
 
 // The voices start at the targets the default values map to, so no change is sent here.
-Harrowbinder::Harrowbinder(const InstanceInfo& info) : IPlugAU(info, HARROWBINDER_CONFIG)
+Harrowbinder::Harrowbinder(const InstanceInfo& info) : Plugin(info, HARROWBINDER_CONFIG)
 {
   if (IParam* gain = ParamAt(kOutputGain))
     gain->InitGain("Output Gain", 0., 0., 8., 0.01);
@@ -87,11 +85,4 @@ void Harrowbinder::OnParamChange(int paramIdx)
 void Harrowbinder::ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept
 {
   mProcessor.ProcessBlock(inputs, outputs, nFrames, static_cast<float>(SampleRate()));
-}
-
-Harrowbinder* MakePlug(void* memory)
-{
-  InstanceInfo info;
-  info.mCocoaViewFactoryClassName.Set(VIEW_CLASS_NAME);
-  return memory ? new (memory) Harrowbinder(info) : new Harrowbinder(info);
 }

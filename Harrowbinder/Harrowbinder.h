@@ -4,7 +4,7 @@
 
 #include "Controls/ControlItem.h"
 #include "DSP/Processor.h"
-#include "IPlugAU.h"
+#include "Plugin.h"
 
 namespace iplug::igraphics
 {
@@ -13,7 +13,7 @@ class IGraphics;
 
 /** The effect: two parameters, "Output Gain" and "Drive" (both in dB), mapped onto the voices of the
  *  stereo saturation processor, which every audio block runs through. */
-class Harrowbinder final : public iplug::IPlugAU
+class Harrowbinder final : public iplug::Plugin
 {
 public:
   enum EParams
@@ -25,7 +25,7 @@ public:
 
   explicit Harrowbinder(const iplug::InstanceInfo& info);
 
-  using IPlugAU::OnParamChange;
+  using iplug::Plugin::OnParamChange;
   /** [any thread] no allocation, no lock. Writes the targets of the changed parameter into both
    *  voices. */
   void OnParamChange(int paramIdx) override;
@@ -44,7 +44,3 @@ private:
   dsp::Processor mProcessor;
   std::vector<ControlItem> mControlItems;
 };
-
-/** Constructs the effect in `memory` (which must hold sizeof(Harrowbinder) bytes, suitably aligned), or
- *  in new storage when null. */
-Harrowbinder* MakePlug(void* memory);

@@ -8,6 +8,10 @@
 inline constexpr const char* VIEW_CLASS_NAME = "Harrowbinder_View";
 inline constexpr const char* VIEW_DESCRIPTION = "Harrowbinder View";
 
+/** The LV2 plug-ins' base URI: the mono and stereo plug-ins are "<base>/mono" and "<base>/stereo",
+ *  and the project is the base itself. */
+inline constexpr char LV2_URI[] = "https://harrowbinder.example/lv2";
+
 inline constexpr iplug::Config HARROWBINDER_CONFIG = []
 {
   iplug::Config config;

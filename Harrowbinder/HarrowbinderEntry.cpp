@@ -1,6 +1,6 @@
 // The bundle's exported entry points and the registration of its view factory.
 
-#include "Harrowbinder.h"
+#include "HarrowbinderAU.h"
 #include "HarrowbinderConfig.h"
 #include "IPlugAUFactory.h"
 #include "IPlugAUViewFactory.h"

@@ -31,7 +31,8 @@ enum EAPI : int32_t
   kAPIAAX = 4,
   kAPIAPP = 5,
   kAPIWAM = 6,
-  kAPIWEB = 7
+  kAPIWEB = 7,
+  kAPILV2 = 8
 };
 
 // Sizes of the fixed text fields, terminator included.

@@ -1,5 +1,6 @@
 #include "IPluginBase.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -72,8 +73,8 @@ void IPluginBase::VersionStr(int packed, WDL_String& str)
 
 const char* IPluginBase::GetAPIStr() const
 {
-  static constexpr const char* NAMES[] = {"VST2", "VST3", "AU", "AUv3", "AAX", "APP", "WAM", "WEB"};
-  return (mAPI >= kAPIVST2 && mAPI <= kAPIWEB) ? NAMES[mAPI] : "";
+  static constexpr const char* NAMES[] = {"VST2", "VST3", "AU", "AUv3", "AAX", "APP", "WAM", "WEB", "LV2"};
+  return (mAPI >= kAPIVST2 && mAPI <= kAPILV2) ? NAMES[mAPI] : "";
 }
 
 const char* IPluginBase::GetArchStr() const
@@ -144,6 +145,26 @@ int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos)
   }
   OnParamReset(EParamSource::kPresetRecall);
   return pos;
+}
+
+bool IPluginBase::RestoreState(const IByteChunk& chunk)
+{
+  return IsRestorableState(chunk) && UnserializeState(chunk, 0) > 0;
+}
+
+bool IPluginBase::IsRestorableState(const IByteChunk& chunk) const
+{
+  if (DoesStateChunks())
+    return true;
+  int pos = 0;
+  for (int i = 0; i < ParamCount(); ++i)
+  {
+    double value = 0.;
+    pos = chunk.ReadValue(value, pos);
+    if (pos < 0 || !std::isfinite(value))
+      return false;
+  }
+  return true;
 }
 
 // Presets

@@ -99,6 +99,10 @@ public:
    *  first missing value, which becomes its constrained 0, and gives −1; either way every parameter
    *  is then notified with `OnParamReset(kPresetRecall)`. */
   int UnserializeParams(const IByteChunk& chunk, int startPos);
+  /** Restores a whole state written by `SerializeState`, as hosts hand it back. Refused (false, nothing
+   *  changed) unless the chunk holds a finite value for every parameter; an effect that writes its own
+   *  state chunks checks its own layout in `UnserializeState`. */
+  bool RestoreState(const IByteChunk& chunk);
 
   // Presets. The `Make…` operations fill the first uninitialised preset and return false when there
   // is none (or, for the variadic ones, when an argument is bad).
@@ -192,6 +196,7 @@ protected:
 private:
   static int Version(int packed, bool decimal);
   static void VersionStr(int packed, WDL_String& str);
+  bool IsRestorableState(const IByteChunk& chunk) const;
   IPreset* FirstUninitializedPreset() const;
   /** The first uninitialised preset, now initialised, named and emptied; null when there is none. */
   IPreset* ClaimPreset(const char* name);

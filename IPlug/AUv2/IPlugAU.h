@@ -239,7 +239,6 @@ private:
   static bool GetStrFromDict(CFDictionaryRef dict, const char* key, char* value);
   static bool GetDataFromDict(CFDictionaryRef dict, const char* key, IByteChunk* chunk);
   OSStatus CheckClassInfo(CFDictionaryRef dict, char* presetName) const;
-  bool IsRestorableState(const IByteChunk& chunk) const;
   OSStatus CopyFactoryPresets(CFArrayRef* presets) const;
   AUPreset CurrentPreset() const;
 

@@ -3,7 +3,6 @@
 
 #include "IPlugAU.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -127,9 +126,7 @@ OSStatus IPlugAU::SetState(CFPropertyListRef plist)
   RestorePreset(presetName);
 
   IByteChunk chunk;
-  if (!GetDataFromDict(dict, kAUPresetDataKey, &chunk) || !IsRestorableState(chunk))
-    return kAudioUnitErr_InvalidPropertyValue;
-  if (UnserializeState(chunk, 0) <= 0)
+  if (!GetDataFromDict(dict, kAUPresetDataKey, &chunk) || !RestoreState(chunk))
     return kAudioUnitErr_InvalidPropertyValue;
   OnRestoreState();
   return noErr;
@@ -154,23 +151,6 @@ OSStatus IPlugAU::CheckClassInfo(CFDictionaryRef dict, char* presetName) const
       manufacturer != GetMfrID())
     return kAudioUnitErr_InvalidPropertyValue;
   return noErr;
-}
-
-// A parameter chunk must hold a finite value for every parameter; an effect that writes its own
-// state chunks checks its own layout.
-bool IPlugAU::IsRestorableState(const IByteChunk& chunk) const
-{
-  if (DoesStateChunks())
-    return true;
-  int pos = 0;
-  for (int i = 0; i < ParamCount(); ++i)
-  {
-    double value = 0.;
-    pos = chunk.ReadValue(value, pos);
-    if (pos < 0 || !std::isfinite(value))
-      return false;
-  }
-  return true;
 }
 
 OSStatus IPlugAU::CopyFactoryPresets(CFArrayRef* presets) const

@@ -1,15 +1,18 @@
-// The wrapper's cost: 44.1 kHz stereo rendered through the whole host path (a host render callback
-// supplies the input, AudioUnitRender pulls 512-frame slices from the bundle) next to the processor
-// alone on the same blocks. Both report "x realtime": seconds of audio per second of CPU. The unit is
-// driven by the tests' host (tests/support).
+// The wrappers' cost: 44.1 kHz stereo rendered through the whole Audio Unit host path (a host render
+// callback supplies the input, AudioUnitRender pulls 512-frame slices from the bundle) and through the
+// LV2 plug-in as lilv instantiates it from its bundle (the input copied into its ports, 512-frame
+// runs), next to the processor alone on the same blocks. All report "x realtime": seconds of audio per
+// second of CPU. The unit is driven by the tests' host (tests/support), the plug-in by the LV2 tests'.
 #include <benchmark/benchmark.h>
 
 #include <AudioToolbox/AudioToolbox.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "AUHost.h"
 #include "DSP/Processor.h"
+#include "LV2Instance.h"
 
 namespace
 {
@@ -79,4 +82,27 @@ void BM_HostPath(benchmark::State& state)
   ReportRealtime(state);
 }
 BENCHMARK(BM_HostPath);
+
+void BM_LV2Path(benchmark::State& state)
+{
+  hbtest::LV2Instance plug(2, RATE);
+  if (!plug.IsValid())
+  {
+    state.SkipWithError("the plug-in could not be instantiated");
+    return;
+  }
+  const hbtest::Signal signal = hbtest::TestSignal(2, SIGNAL_FRAMES, RATE);
+  UInt32 offset = 0;
+  for (auto _ : state)
+  {
+    for (int c = 0; c < 2; ++c)
+      std::copy_n(signal[static_cast<size_t>(c)].begin() + offset, FRAMES, plug.Input(c));
+    plug.Run(FRAMES);
+    benchmark::DoNotOptimize(plug.Output(0));
+    benchmark::DoNotOptimize(plug.Output(1));
+    offset = (offset + FRAMES) % SIGNAL_FRAMES;
+  }
+  ReportRealtime(state);
+}
+BENCHMARK(BM_LV2Path);
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "AboutButton.h"
 #include "HarmonicViewer.h"
-#include "Harrowbinder.h"
+#include "HarrowbinderAU.h"
 #include "ICornerResizerControl.h"
 #include "IPanelControl.h"
 #include "RecordingGraphics.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Harrowbinder.h"
+#include "HarrowbinderAU.h"
 #include "RecordingGraphics.h"
 #include "Skin.h"
 #include "VTektKnob.h"

@@ -4,7 +4,7 @@
 
 #include "AllocationCounter.h"
 #include "HarmonicViewer.h"
-#include "Harrowbinder.h"
+#include "HarrowbinderAU.h"
 #include "RecordingGraphics.h"
 
 using namespace iplug;

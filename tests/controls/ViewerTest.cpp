@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "HarmonicViewer.h"
-#include "Harrowbinder.h"
+#include "HarrowbinderAU.h"
 #include "RecordingGraphics.h"
 
 using namespace iplug;

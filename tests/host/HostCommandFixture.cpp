@@ -55,10 +55,14 @@ std::string HostCommandFixture::Quote(const std::string& text)
 
 HostCommandFixture::Result HostCommandFixture::Run(const std::string& arguments) const
 {
+  return RunShell(Quote(HB_HOST_COMMAND) + " " + arguments);
+}
+
+HostCommandFixture::Result HostCommandFixture::RunShell(const std::string& commandLine) const
+{
   const std::string out = PathOf("stdout.txt");
   const std::string err = PathOf("stderr.txt");
-  const std::string command =
-      Quote(HB_HOST_COMMAND) + " " + arguments + " >" + Quote(out) + " 2>" + Quote(err);
+  const std::string command = commandLine + " >" + Quote(out) + " 2>" + Quote(err);
   Result result;
   result.mStatus = ExitStatus(std::system(command.c_str()));
   result.mOut = Slurp(out);

@@ -42,6 +42,8 @@ protected:
   std::string PathOf(const std::string& name) const;
   /** Runs the command with `arguments` (already quoted as a shell needs them). */
   Result Run(const std::string& arguments) const;
+  /** Runs a shell command line, capturing what it prints. */
+  Result RunShell(const std::string& commandLine) const;
   /** The same under a pseudo-terminal, stdout and stderr together. */
   Result RunOnTerminal(const std::string& arguments) const;
 

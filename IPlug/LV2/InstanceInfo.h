@@ -1,0 +1,18 @@
+#pragma once
+
+#include <lv2/core/lv2.h>
+
+namespace iplug
+{
+/** What an LV2 host tells a new instance through `instantiate`, and which of the effect's channel
+ *  configurations the instantiated plug-in is (one LV2 plug-in per configuration). */
+struct InstanceInfo
+{
+  int mIOConfigIdx = 0;
+  double mSampleRate = 44100.;
+  /** The plug-in's URI, as the descriptor gives it; the state's key is made from it. */
+  const char* mPluginURI = "";
+  /** The host's features, null-terminated; may be null, as hosts that pass none do. */
+  const LV2_Feature* const* mFeatures = nullptr;
+};
+} // namespace iplug
