@@ -1,5 +1,5 @@
 // harrowbinder-host: renders audio files through the effect's Audio Unit bundle, describes the unit,
-// writes and reads its presets, and runs the demo.
+// writes and reads its presets, runs the demo, and opens or pictures the editor.
 
 #include "Commands/CommandLine.h"
 #include "Commands/InfoCommand.h"
@@ -9,6 +9,8 @@
 #include "Console/Interruption.h"
 #include "Console/Messages.h"
 #include "Demo/DemoCommand.h"
+#include "Editor/EditorCommand.h"
+#include "Editor/ScreenshotCommand.h"
 
 #include <cstdio>
 #include <exception>
@@ -34,6 +36,10 @@ int RunCommand(const host::CommandLine& line)
     return host::PresetCommand::RunShow(line);
   case ECommand::kDemo:
     return host::DemoCommand::Run(line);
+  case ECommand::kEditor:
+    return host::EditorCommand::Run(line);
+  case ECommand::kScreenshot:
+    return host::ScreenshotCommand::Run(line);
   }
   return host::HostError::USAGE;
 }

@@ -37,6 +37,24 @@ void IGEditorDelegate::CloseWindow()
   mClosing = false;
 }
 
+// The context stands in the editor's place while it draws, so values reach its controls as they
+// reach an open editor's.
+bool IGEditorDelegate::RenderEditorSnapshot(int frames, float scale, int& width, int& height,
+                                            std::vector<uint8_t>& rgba)
+{
+  if (mGraphics || !mMakeOffscreenGraphicsFunc)
+    return false;
+  mGraphics.reset(mMakeOffscreenGraphicsFunc(scale));
+  if (!mGraphics)
+    return false;
+  const bool drawn =
+      mGraphics->OpenWindow(nullptr) && mGraphics->DrawOffscreenFrames(frames, width, height, rgba);
+  OnUIClose();
+  mGraphics->CloseWindow();
+  mGraphics.reset();
+  return drawn;
+}
+
 bool IGEditorDelegate::OnKeyDown(const IKeyPress& key)
 {
   if (!mGraphics)

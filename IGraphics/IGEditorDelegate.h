@@ -21,6 +21,7 @@ class IGEditorDelegate : public IEditorDelegate
 public:
   using MakeGraphicsFunc = std::function<IGraphics*()>;
   using LayoutGraphicsFunc = std::function<void(IGraphics*)>;
+  using MakeOffscreenGraphicsFunc = std::function<IGraphics*(float drawScale)>;
 
   explicit IGEditorDelegate(int nParams);
   ~IGEditorDelegate() override;
@@ -42,6 +43,11 @@ public:
   /** Returns the position after the 12 bytes, or -1 when fewer remain. */
   int UnserializeEditorState(const IByteChunk& chunk, int startPos) override;
   void SetScreenScale(float scale) override;
+  /** Makes a context through the offscreen function, lays it out as an opening editor would, and
+   *  has it draw `frames` frames at draw scale `scale`. An open editor is left alone (false), and
+   *  the size and scale the editor reopens at are not touched. */
+  bool RenderEditorSnapshot(int frames, float scale, int& width, int& height,
+                            std::vector<uint8_t>& rgba) override;
 
   virtual IGraphics* CreateGraphics();
   virtual void LayoutUI(IGraphics* graphics);
@@ -57,10 +63,16 @@ public:
 
   void SetMakeGraphicsFunc(MakeGraphicsFunc func) { mMakeGraphicsFunc = std::move(func); }
   void SetLayoutFunc(LayoutGraphicsFunc func) { mLayoutFunc = std::move(func); }
+  /** Makes a context at a draw scale that draws without a window, for snapshots. */
+  void SetMakeOffscreenGraphicsFunc(MakeOffscreenGraphicsFunc func)
+  {
+    mMakeOffscreenGraphicsFunc = std::move(func);
+  }
 
 private:
   // Declared before the context so that the context goes first.
   MakeGraphicsFunc mMakeGraphicsFunc;
+  MakeOffscreenGraphicsFunc mMakeOffscreenGraphicsFunc;
   LayoutGraphicsFunc mLayoutFunc;
   std::unique_ptr<IGraphics> mGraphics;
   int mLastWidth = 0;

@@ -554,6 +554,13 @@ public:
   /** The platform's own window scale on top of the draw scale. */
   virtual float GetPlatformWindowScale() const { return 1.f; }
   virtual void ActivateGLContext() {}
+  /** For a platform that draws without a window: draws `frames` frames as its frame timer would
+   *  (each draws what is dirty) and reads the last one back as `width` x `height` RGBA pixels,
+   *  straight alpha, rows top-down. The base has no offscreen surface: false. */
+  virtual bool DrawOffscreenFrames(int /*frames*/, int& /*width*/, int& /*height*/, std::vector<uint8_t>& /*rgba*/)
+  {
+    return false;
+  }
   virtual void DeactivateGLContext() {}
 
 protected:

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "IByteChunk.h"
 #include "IKeyPress.h"
 #include "IMidiMsg.h"
@@ -52,6 +55,14 @@ public:
   /** Opens the editor in `parent`; returns the platform view, or null. The base has no view. */
   virtual void* OpenWindow(void* parent);
   virtual void CloseWindow();
+  /** Draws the editor offscreen for `frames` frames at draw scale `scale` and hands back the last
+   *  frame: `width` x `height` RGBA pixels, straight alpha, rows top-down. False when the editor
+   *  cannot be drawn without a window (the base cannot). [main thread] */
+  virtual bool RenderEditorSnapshot(int /*frames*/, float /*scale*/, int& /*width*/, int& /*height*/,
+                                    std::vector<uint8_t>& /*rgba*/)
+  {
+    return false;
+  }
   virtual void OnParentWindowResize(int /*width*/, int /*height*/) {}
   /** Sends every parameter's current value towards the editor. */
   virtual void OnUIOpen();

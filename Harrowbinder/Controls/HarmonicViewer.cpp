@@ -106,25 +106,20 @@ void HarmonicViewer::Draw(IGraphics& g)
   SetDirty(false);
 }
 
+// One path of 510 segments: the same line as 510 separate strokes, drawn in one pass.
 void HarmonicViewer::DrawCurve(IGraphics& g) const
 {
   const float t = static_cast<float>(mFrame) / static_cast<float>(mPeriod);
   const IRECT& r = mPlotRECT;
   const float width = r.R - r.L;
   const float height = r.B - r.T;
-  auto point = [&](int j, float& x, float& y)
-  {
-    x = r.L + width * mWarp[j];
-    y = r.B - (mPrevious[j + 1] * (1.f - t) + mCurrent[j + 1] * t) * height * 0.5f;
-  };
-  float x1, y1;
-  point(0, x1, y1);
-  for (int i = 0; i <= BINS - 3; ++i)
-  {
-    float x2, y2;
-    point(i + 1, x2, y2);
-    g.DrawLine(CURVE_COLOR, x1, y1, x2, y2, nullptr, 2.f);
-    x1 = x2;
-    y1 = y2;
-  }
+  auto x = [&](int j) { return r.L + width * mWarp[j]; };
+  auto y = [&](int j) { return r.B - (mPrevious[j + 1] * (1.f - t) + mCurrent[j + 1] * t) * height * 0.5f; };
+  g.PathClear();
+  g.PathMoveTo(x(0), y(0));
+  for (int j = 1; j <= BINS - 2; ++j)
+    g.PathLineTo(x(j), y(j));
+  IStrokeOptions options;
+  options.mJoinOption = ELineJoin::Round;
+  g.PathStroke(CURVE_COLOR, 2.f, options);
 }

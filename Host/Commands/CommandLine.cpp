@@ -17,7 +17,9 @@ enum EOption : unsigned
   kOptionBlock = 1u << 2,
   kOptionBypass = 1u << 3,
   kOptionBundle = 1u << 4,
-  kOptionFormat = 1u << 5
+  kOptionFormat = 1u << 5,
+  kOptionScale = 1u << 6,
+  kOptionFrames = 1u << 7
 };
 
 struct CommandSpec
@@ -36,6 +38,9 @@ constexpr CommandSpec COMMANDS[] = {
     {"preset save", ECommand::kPresetSave, 1, 1, kOptionParam | kOptionPreset | kOptionBundle},
     {"preset show", ECommand::kPresetShow, 1, 1, kOptionBundle},
     {"demo", ECommand::kDemo, 0, 1, kOptionBlock | kOptionBundle},
+    {"editor", ECommand::kEditor, 0, 0, kOptionParam | kOptionPreset | kOptionBundle},
+    {"screenshot", ECommand::kScreenshot, 1, 1,
+     kOptionParam | kOptionPreset | kOptionBundle | kOptionScale | kOptionFrames},
 };
 
 struct OptionSpec
@@ -48,6 +53,7 @@ struct OptionSpec
 constexpr OptionSpec OPTIONS[] = {
     {"--param", kOptionParam, true},    {"--preset", kOptionPreset, true}, {"--block", kOptionBlock, true},
     {"--bypass", kOptionBypass, false}, {"--bundle", kOptionBundle, true}, {"--format", kOptionFormat, true},
+    {"--scale", kOptionScale, true},    {"--frames", kOptionFrames, true},
 };
 
 HostError UsageError(const std::string& message)
@@ -90,6 +96,27 @@ int ParseBlockSize(const std::string& text)
   return value;
 }
 
+int ParseFrames(const std::string& text)
+{
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 ||
+      value > CommandLine::MAX_FRAMES)
+    throw UsageError("--frames: expected a whole number from 1 to " +
+                     std::to_string(CommandLine::MAX_FRAMES) + ", got '" + text + "'");
+  return value;
+}
+
+float ParseScale(const std::string& text)
+{
+  float value = 0.f;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !(value >= CommandLine::MIN_SCALE) ||
+      !(value <= CommandLine::MAX_SCALE))
+    throw UsageError("--scale: expected a number from 0.5 to 2, got '" + text + "'");
+  return value;
+}
+
 void StoreOption(CommandLine& line, EOption option, const std::string& value)
 {
   switch (option)
@@ -111,6 +138,12 @@ void StoreOption(CommandLine& line, EOption option, const std::string& value)
     break;
   case kOptionFormat:
     line.mFormat = value;
+    break;
+  case kOptionScale:
+    line.mScale = ParseScale(value);
+    break;
+  case kOptionFrames:
+    line.mFrames = ParseFrames(value);
     break;
   }
 }
@@ -196,6 +229,8 @@ std::string CommandLine::Usage()
          "  preset show FILE   show the settings an .aupreset file holds\n"
          "  demo [DIR]         render a built-in signal dry and at several drive settings into DIR\n"
          "                     (default out/demo): WAV files, a picture of the spectra, figures\n"
+         "  editor             open the unit's editor in a window; on closing, print the parameters\n"
+         "  screenshot OUT     draw the unit's editor offscreen (no display needed), write a PNG\n"
          "\n"
          "options:\n"
          "  --param NAME=VALUE set a parameter, by name or index, in its own unit (repeatable),\n"
@@ -206,6 +241,8 @@ std::string CommandLine::Usage()
          "  --format F[:E]     output container wav, flac or aiff, and optionally the encoding\n"
          "                     16, 24, 32, float or double (default: the container of OUT's\n"
          "                     extension and the input's encoding)\n"
+         "  --scale S          screenshot: draw scale, 0.5 to 2 (default 1)\n"
+         "  --frames N         screenshot: frames drawn first, 1 to 600 (default 60)\n"
          "  --bundle PATH      use the bundle at PATH instead of searching for it\n"
          "  -h, --help         show this help\n"
          "  --                 end of options: what follows are operands, e.g. a file named -x.wav\n"

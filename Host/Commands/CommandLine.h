@@ -14,7 +14,9 @@ enum class ECommand
   kInfo,
   kPresetSave,
   kPresetShow,
-  kDemo
+  kDemo,
+  kEditor,
+  kScreenshot
 };
 
 /** The parsed command line: one command, its operands and the options it accepts. */
@@ -22,6 +24,10 @@ struct CommandLine
 {
   static constexpr int DEFAULT_BLOCK_SIZE = 512;
   static constexpr int MAX_BLOCK_SIZE = 16384;
+  static constexpr int DEFAULT_FRAMES = 60;
+  static constexpr int MAX_FRAMES = 600;
+  static constexpr float MIN_SCALE = 0.5f;
+  static constexpr float MAX_SCALE = 2.f;
 
   ECommand mCommand = ECommand::kHelp;
   std::vector<std::string> mOperands;
@@ -31,6 +37,8 @@ struct CommandLine
   std::optional<std::string> mFormat;
   int mBlockSize = DEFAULT_BLOCK_SIZE;
   bool mBypass = false;
+  int mFrames = DEFAULT_FRAMES; // screenshot
+  float mScale = 1.f;           // screenshot
 
   /** Throws HostError with the usage status for an unknown command or option, a missing or extra
    *  operand, or an option the command does not take. */

@@ -5,6 +5,7 @@
 #include <CoreMIDI/CoreMIDI.h>
 
 #include "IPlugAPIBase.h"
+#include "IPlugAUEditorSnapshot.h"
 #include "IPlugProcessor.h"
 #include "InstanceInfo.h"
 #include "WDL_HeapBuf.h"
@@ -191,6 +192,7 @@ private:
   OSStatus ParameterIDName(AudioUnitParameterIDName& request) const;
   OSStatus ParameterClumpName(AudioUnitParameterNameInfo& request) const;
   OSStatus ParameterValueFromString(AudioUnitParameterValueFromString& request) const;
+  OSStatus EditorSnapshot(IPlugAUEditorSnapshot& request);
   OSStatus ElementName(AudioUnitScope scope, AudioUnitElement element, CFStringRef* name) const;
   OSStatus CocoaViewInfo(AudioUnitCocoaViewInfo& info) const;
   OSStatus GetParameter(AudioUnitParameterID paramID, AudioUnitScope scope,

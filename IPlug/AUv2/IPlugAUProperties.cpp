@@ -399,9 +399,31 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, 
     return reply.Put<UInt32>(1);
   case PROPERTY_PLUG_OBJECT:
     return reply.Put<IPlugAU*>(this);
+  case kIPlugAUProperty_EditorSnapshot:
+    if (!global || !HasUI())
+      return kAudioUnitErr_InvalidProperty;
+    return reply.Exchange<IPlugAUEditorSnapshot>([&](IPlugAUEditorSnapshot& request)
+                                                 { return EditorSnapshot(request); });
   default:
     return kAudioUnitErr_InvalidProperty;
   }
+}
+
+// The pixels cross to the host as CFData, which it releases; nothing is allocated on failure.
+OSStatus IPlugAU::EditorSnapshot(IPlugAUEditorSnapshot& request)
+{
+  request.mPixels = nullptr;
+  if (request.mFrames < 1 || !(request.mScale >= 0.5f && request.mScale <= 2.f))
+    return kAudioUnitErr_InvalidPropertyValue;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+  if (!RenderEditorSnapshot(static_cast<int>(request.mFrames), request.mScale, width, height, rgba))
+    return kAudioUnitErr_CannotDoInCurrentContext;
+  request.mWidth = static_cast<UInt32>(width);
+  request.mHeight = static_cast<UInt32>(height);
+  request.mPixels = CFDataCreate(kCFAllocatorDefault, rgba.data(), static_cast<CFIndex>(rgba.size()));
+  return OkOr(request.mPixels != nullptr, coreFoundationUnknownErr);
 }
 
 OSStatus IPlugAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope, AudioUnitElement element,

@@ -29,6 +29,36 @@ protected:
   RecordingGraphics* mLast = nullptr;
 };
 
+/** A recording context that "draws" offscreen: each frame draws what is dirty, and the picture is
+ *  one pixel per editor unit at its scale, grey. */
+class OffscreenRecording : public RecordingGraphics
+{
+public:
+  OffscreenRecording(IGEditorDelegate& delegate, float scale) : RecordingGraphics(delegate, 600, 300, scale)
+  {
+  }
+
+  bool DrawOffscreenFrames(int frames, int& width, int& height, std::vector<uint8_t>& rgba) override
+  {
+    for (int i = 0; i < frames; ++i)
+    {
+      IRECTList rects;
+      if (IsDirty(rects))
+      {
+        SetAllControlsClean();
+        Draw(rects);
+      }
+    }
+    mDriveValue = GetControl(4)->GetValue();
+    width = static_cast<int>(Width() * GetDrawScale());
+    height = static_cast<int>(Height() * GetDrawScale());
+    rgba.assign(static_cast<size_t>(width * height * 4), 128);
+    return true;
+  }
+
+  static inline double mDriveValue = -1.0;
+};
+
 template <class T> bool Is(IControl* control)
 {
   return dynamic_cast<T*>(control) != nullptr;
@@ -99,4 +129,26 @@ TEST_F(LayoutTest, KnobsShowParameterValuesSetBeforeOpening)
   mPlug->OpenWindow(nullptr);
   EXPECT_NEAR(mLast->GetControl(4)->GetValue(), 0.75, 1e-4);
   EXPECT_DOUBLE_EQ(mLast->GetControl(4)->GetValue(), drive->CurrentNormalised());
+}
+
+TEST_F(LayoutTest, SnapshotsDrawALaidOutEditorOffscreenWithTheCurrentValues)
+{
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  EXPECT_FALSE(mPlug->RenderEditorSnapshot(1, 1.f, width, height, rgba)) << "no offscreen context yet";
+
+  mPlug->SetMakeOffscreenGraphicsFunc([this](float scale) { return new OffscreenRecording(*mPlug, scale); });
+  mPlug->SetParameterValue(Harrowbinder::kDrive, 0.5);
+  ASSERT_TRUE(mPlug->RenderEditorSnapshot(3, 2.f, width, height, rgba));
+  EXPECT_EQ(width, 1200);
+  EXPECT_EQ(height, 600);
+  EXPECT_EQ(rgba.size(), 1200u * 600u * 4u);
+  EXPECT_DOUBLE_EQ(OffscreenRecording::mDriveValue, 0.5);
+  EXPECT_EQ(mPlug->GetUI(), nullptr) << "the snapshot's context is gone";
+
+  // The editor then opens at its own size and scale, and a snapshot leaves an open editor alone.
+  ASSERT_NE(mPlug->OpenWindow(nullptr), nullptr);
+  EXPECT_EQ(mLast->GetDrawScale(), 1.f);
+  EXPECT_FALSE(mPlug->RenderEditorSnapshot(1, 1.f, width, height, rgba));
+  EXPECT_EQ(mPlug->GetUI(), mLast);
 }

@@ -31,19 +31,23 @@ protected:
 
   void SetDrive(double decibels) { mPlug->ParamAt(Harrowbinder::kDrive)->StoreValue(decibels); }
 
-  /** The curve's points as drawn by the last frame: the start of every segment and the last end. */
+  /** The curve's points as drawn by the last frame: the one path that follows the first move after
+   *  the plot's fill, up to its stroke. */
   std::vector<Point> CurvePoints() const
   {
     std::vector<Point> points;
+    bool inPlot = false;
     for (const std::string& call : mGraphics.mCalls)
     {
       Point p;
-      if (std::sscanf(call.c_str(), "MoveTo %f %f", &p.x, &p.y) == 2)
+      if (call.rfind("Fill", 0) == 0)
+        inPlot = true;
+      else if (inPlot && call.rfind("Stroke", 0) == 0)
+        break;
+      else if (inPlot && (std::sscanf(call.c_str(), "MoveTo %f %f", &p.x, &p.y) == 2 ||
+                          std::sscanf(call.c_str(), "LineTo %f %f", &p.x, &p.y) == 2))
         points.push_back(p);
     }
-    // The plot's fill and the frame are paths too: keep the 510 segments' starts.
-    points.erase(points.begin());
-    points.resize(HarmonicViewer::BINS - 2);
     return points;
   }
 
@@ -104,7 +108,8 @@ TEST_F(ViewerTest, FrameFifteenShowsTheMeanOfBothCurves)
     const float mean = (viewer.GetPreviousCurve()[j + 1] + viewer.GetCurrentCurve()[j + 1]) / 2.f;
     ASSERT_NEAR(points[j].y, plot.B - mean * plot.Height() * 0.5f, 1e-3f) << j;
   }
-  EXPECT_EQ(mGraphics.Calls("Stroke 2").size(), 510u);
+  EXPECT_EQ(points.size(), 511u) << "510 segments from bin 1 to bin 511";
+  EXPECT_EQ(mGraphics.Calls("Stroke 2").size(), 1u) << "one path";
   EXPECT_EQ(mGraphics.Calls("Stroke 5").size(), 1u) << "the rounded frame";
 }
 
