@@ -92,7 +92,12 @@ GLXWindowContext::~GLXWindowContext()
 
 bool GLXWindowContext::MakeCurrent(Window window)
 {
-  return window ? glXMakeCurrent(mDisplay, window, mContext) : glXMakeCurrent(mDisplay, None, nullptr);
+  return glXMakeContextCurrent(mDisplay, window, window, mContext);
+}
+
+void GLXWindowContext::Release()
+{
+  glXMakeCurrent(mDisplay, None, nullptr);
 }
 
 void GLXWindowContext::SwapBuffers(Window window)

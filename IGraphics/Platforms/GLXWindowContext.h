@@ -25,8 +25,10 @@ public:
   Visual* GetVisual() const { return mVisual; }
   int GetDepth() const { return mDepth; }
 
-  /** Makes the context current on `window`, or releases it (window 0). */
+  /** Makes the context current on `window`; on none (0) when the window is gone, which a 3.x
+   *  context allows, so that its objects can still be deleted. */
   bool MakeCurrent(Window window);
+  void Release();
   void SwapBuffers(Window window);
 
 private:

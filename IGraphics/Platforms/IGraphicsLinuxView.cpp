@@ -168,7 +168,7 @@ float IGraphicsLinuxView::ReadScreenScale() const
 
 bool IGraphicsLinuxView::MakeCurrent()
 {
-  return !mWindowDestroyed && mGL->MakeCurrent(mWindow);
+  return mGL->MakeCurrent(mWindowDestroyed ? 0 : mWindow);
 }
 
 void IGraphicsLinuxView::Present()
@@ -378,7 +378,7 @@ void IGraphicsLinuxView::OnStructure(const XEvent& event)
     if (event.xdestroywindow.window == mWindow)
     {
       mWindowDestroyed = true;
-      mGL->MakeCurrent(0);
+      mGL->Release();
       NotifyClosedByHost();
     }
     break;

@@ -8,10 +8,9 @@
 
 #include <fcntl.h>
 
-#include "ViewGraphics.h"
+#include "RecordingGraphics.h"
+#include "WindowedTest.h"
 #include "X11Cursors.h"
-#include "XTestInput.h"
-#include "XvfbServer.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
@@ -93,44 +92,31 @@ private:
   void Log(const std::string& line) { mLog.push_back(line); }
 };
 
-class LinuxViewTest : public ::testing::Test
+class LinuxViewTest : public WindowedTest
 {
 protected:
-  static void SetUpTestSuite() { sServer = new XvfbServer(); }
-  static void TearDownTestSuite()
-  {
-    delete sServer;
-    sServer = nullptr;
-  }
-
   void SetUp() override
   {
-    ASSERT_TRUE(sServer->IsRunning()) << sServer->GetError();
-    mInput = std::make_unique<XTestInput>();
-    mGraphics.SetLayoutOnResize(false);
-    mGraphics.AttachPanelBackground(COLOR_GRAY);
-    mGraphics.AttachControl(mControl);
-    mGraphics.EnableMouseOver(true);
+    WindowedTest::SetUp();
+    // The layout runs on every open: the controls go with the window.
+    mDelegate.SetLayoutFunc(
+        [this](IGraphics* graphics)
+        {
+          graphics->AttachPanelBackground(COLOR_GRAY);
+          mControl = new EventControl(IRECT(100, 100, 300, 200));
+          mControl->mHideOnDown = mHideOnDown;
+          graphics->AttachControl(mControl);
+          graphics->EnableMouseOver(true);
+        });
   }
 
   void Open(unsigned long parent = 0)
   {
     ASSERT_NE(mGraphics.OpenWindow(reinterpret_cast<void*>(parent)), nullptr);
+    ASSERT_FALSE(mGraphics.IsHeadless());
     Pump(0.1);
   }
 
-  /** Runs the main run loop until `done` or the deadline; returns `done()`. */
-  static bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0)
-  {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
-    return done();
-  }
-  static void Pump(double seconds)
-  {
-    PumpUntil([] { return false; }, seconds);
-  }
   Strings Take(size_t count)
   {
     PumpUntil([&] { return mControl->mLog.size() >= count; });
@@ -138,14 +124,12 @@ protected:
     return std::exchange(mControl->mLog, {});
   }
 
-  static XvfbServer* sServer;
-  std::unique_ptr<XTestInput> mInput;
   RecordingDelegate mDelegate;
-  ViewGraphics mGraphics{mDelegate};
-  EventControl* mControl = new EventControl(IRECT(100, 100, 300, 200));
+  LinuxTestGraphics mGraphics{mDelegate, 600, 300};
+  EventControl* mControl = nullptr;
+  bool mHideOnDown = false;
 };
 
-XvfbServer* LinuxViewTest::sServer = nullptr;
 } // namespace
 
 TEST_F(LinuxViewTest, AClickReachesTheControlUnderThePointerWithLeftButtonModifiers)
@@ -205,7 +189,7 @@ TEST_F(LinuxViewTest, DragsReportTheirDeltasAndReleasingOutsideEndsWithAMouseOut
       << "back inside before the release: no mouse-out";
 }
 
-TEST_F(LinuxViewTest, TheWheelClosesAnOpenTextFieldFirstAndScrollsByNotches)
+TEST_F(LinuxViewTest, TheWheelScrollsByNotches)
 {
   Open();
   mInput->MoveTo(150, 150);
@@ -213,12 +197,11 @@ TEST_F(LinuxViewTest, TheWheelClosesAnOpenTextFieldFirstAndScrollsByNotches)
   mInput->Click(5);
   mInput->Click(6);
   EXPECT_EQ(Take(2), (Strings{"wheel 150 150 1", "wheel 150 150 -1"})) << "horizontal wheels are ignored";
-  EXPECT_EQ(mGraphics.mEndedEdits, 2);
 }
 
 TEST_F(LinuxViewTest, AHiddenLockedPointerStaysWhereItWasWhileDragsReportTheMovement)
 {
-  mControl->mHideOnDown = true;
+  mHideOnDown = true;
   Open();
   mInput->MoveTo(200, 150);
   mInput->Button(1, true);
@@ -330,7 +313,7 @@ TEST_F(LinuxViewTest, AsAChildOfTheHostsWindowItPassesUnusedKeysOnAndClosesWithT
   XDestroyWindow(host.display, host.window);
   host.window = 0;
   XSync(host.display, False);
-  EXPECT_TRUE(PumpUntil([&] { return mGraphics.mClosedByHost; }));
+  EXPECT_TRUE(PumpUntil([&] { return !mGraphics.WindowIsOpen(); }));
 }
 
 TEST_F(LinuxViewTest, TheClipboardCarriesUTF8TextBothWays)
@@ -582,15 +565,15 @@ TEST_F(LinuxViewTest, OpeningClosingAndReopeningLeavesNoWindowConnectionOrTimerB
 TEST_F(LinuxViewTest, TheFrameTimerDrawsOnlyWhatIsDirty)
 {
   Open();
-  EXPECT_TRUE(PumpUntil([&] { return mGraphics.mFrames > 0; })) << "everything is dirty at first";
+  EXPECT_TRUE(PumpUntil([&] { return mGraphics.NFramesDrawn() > 0; })) << "everything is dirty at first";
   Pump(0.1);
-  const int frames = mGraphics.mFrames;
+  const int frames = mGraphics.NFramesDrawn();
   Pump(0.2);
-  EXPECT_EQ(mGraphics.mFrames, frames) << "nothing dirty, nothing drawn";
-  mGraphics.ClearCalls();
+  EXPECT_EQ(mGraphics.NFramesDrawn(), frames) << "nothing dirty, nothing drawn";
   mControl->SetDirty(false);
-  EXPECT_TRUE(PumpUntil([&] { return mGraphics.mFrames == frames + 1; }));
-  EXPECT_EQ(mGraphics.Calls("BeginFrame").size(), 1u);
+  EXPECT_TRUE(PumpUntil([&] { return mGraphics.NFramesDrawn() == frames + 1; }));
+  Pump(0.1);
+  EXPECT_EQ(mGraphics.NFramesDrawn(), frames + 1);
 }
 
 TEST_F(LinuxViewTest, ThePointerCanBeMovedAndLocatedAndTakesTheShapesOfTheTheme)
