@@ -93,7 +93,10 @@ public:
 
   /** The toolkit's own popup menu, its panels kept inside `bounds` (empty: the whole editor), and
    *  text entry; while one is absent prompts use the platform's menu or text field. Attaching a
-   *  second one does nothing; removing one that is open closes it without a result. */
+   *  second one does nothing; removing one that is open closes it without a result. A platform
+   *  without a native menu or text field can serve its own with these: attach on first use and
+   *  open the control from CreatePlatformPopupMenu (answering later, `isAsync`) or
+   *  CreatePlatformTextEntry. */
   void AttachPopupMenuControl(const IText& text = DEFAULT_TEXT, const IRECT& bounds = IRECT());
   void RemovePopupMenuControl();
   void AttachTextEntryControl();

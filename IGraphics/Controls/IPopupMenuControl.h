@@ -46,6 +46,7 @@ public:
   void OnMouseOver(float x, float y, const IMouseMod& mod) override;
   void OnMouseDblClick(float x, float y, const IMouseMod& mod) override { OnMouseDown(x, y, mod); }
   bool OnKeyDown(float x, float y, const IKeyPress& key) override;
+  bool OnKeyUp(float /*x*/, float /*y*/, const IKeyPress& /*key*/) override { return GetExpanded(); }
 
 private:
   struct Panel

@@ -44,6 +44,7 @@ public:
   void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
   void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
   bool OnKeyDown(float x, float y, const IKeyPress& key) override;
+  bool OnKeyUp(float /*x*/, float /*y*/, const IKeyPress& /*key*/) override { return mEditing; }
 
 private:
   void Close();

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "GraphicsFixture.h"
 #include "ICornerResizerControl.h"
 #include "IFPSDisplayControl.h"
-#include "RecordingGraphics.h"
 
 using namespace iplug;
 using namespace iplug::igraphics;
@@ -14,36 +14,7 @@ namespace
 {
 using Strings = std::vector<std::string>;
 
-IMouseInfo Point(float x, float y, float dX = 0.f, float dY = 0.f, IMouseMod mod = IMouseMod(true))
-{
-  return {x, y, dX, dY, mod};
-}
-
-class GraphicsTest : public ::testing::Test
-{
-protected:
-  RecordingControl* Add(const IRECT& r, int paramIdx = -1)
-  {
-    auto* control = new RecordingControl(r, paramIdx);
-    mGraphics.AttachControl(control);
-    control->mLog.clear();
-    return control;
-  }
-
-  /** One tick of the platform's frame timer. */
-  void Frame()
-  {
-    IRECTList rects;
-    if (mGraphics.IsDirty(rects))
-    {
-      mGraphics.SetAllControlsClean();
-      mGraphics.Draw(rects);
-    }
-  }
-
-  RecordingDelegate mDelegate;
-  RecordingGraphics mGraphics{mDelegate};
-};
+using GraphicsTest = GraphicsFixture;
 } // namespace
 
 TEST_F(GraphicsTest, DirtyRegionsDrawOverlappingControlsInZOrderClipped)

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "GraphicsFixture.h"
 #include "IBubbleControl.h"
 #include "ICornerResizerControl.h"
 #include "IFPSDisplayControl.h"
 #include "IPopupMenuControl.h"
 #include "ITextEntryControl.h"
-#include "RecordingGraphics.h"
 
 using namespace iplug;
 using namespace iplug::igraphics;
@@ -17,22 +17,9 @@ namespace
 {
 using Strings = std::vector<std::string>;
 
-IMouseInfo Point(float x, float y, float dX = 0.f, float dY = 0.f, IMouseMod mod = IMouseMod(true))
-{
-  return {x, y, dX, dY, mod};
-}
-
-class SpecialControlsTest : public ::testing::Test
+class SpecialControlsTest : public GraphicsFixture
 {
 protected:
-  RecordingControl* Add(const IRECT& r, int paramIdx = -1)
-  {
-    auto* control = new RecordingControl(r, paramIdx);
-    mGraphics.AttachControl(control);
-    control->mLog.clear();
-    return control;
-  }
-
   void Click(float x, float y, IMouseMod mod = IMouseMod(true))
   {
     mGraphics.OnMouseDown({Point(x, y, 0.f, 0.f, mod)});
@@ -57,20 +44,6 @@ protected:
     for (char c : text)
       mGraphics.OnKeyDown(0, 0, IKeyPress(std::string(1, c).c_str(), 0));
   }
-  /** One tick of the platform's frame timer; returns the regions drawn. */
-  IRECTList Frame()
-  {
-    IRECTList rects;
-    if (mGraphics.IsDirty(rects))
-    {
-      mGraphics.SetAllControlsClean();
-      mGraphics.Draw(rects);
-    }
-    return rects;
-  }
-
-  RecordingDelegate mDelegate;
-  RecordingGraphics mGraphics{mDelegate};
 };
 } // namespace
 
@@ -129,6 +102,7 @@ TEST_F(SpecialControlsTest, TheTextEntryEditsAParameterWithinItsRules)
   EXPECT_EQ(entry->GetCaret(), 1);
 
   mDelegate.mEvents.clear();
+  EXPECT_TRUE(mGraphics.OnKeyUp(0, 0, IKeyPress("3", 0))) << "an open field takes key-ups too";
   EXPECT_TRUE(Press(kVK_RETURN));
   EXPECT_FALSE(entry->GetEditing());
   EXPECT_TRUE(entry->IsHidden());
