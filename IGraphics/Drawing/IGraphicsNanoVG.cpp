@@ -321,8 +321,13 @@ IColor IGraphicsNanoVG::GetPoint(int x, int y)
   uint8_t rgba[4] = {};
   glBindFramebuffer(GL_FRAMEBUFFER, mMainFrameBuffer->fbo);
   glReadPixels(x, FramebufferHeight() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  // The frame goes on where it was: same target, transform and clip.
   if (mVG && mInDraw)
+  {
     UpdateLayer();
+    PathTransformSetMatrix(GetTransform());
+    SetClipRegion(GetClipRECT());
+  }
   return Unpremultiplied(rgba);
 }
 

@@ -258,6 +258,22 @@ TEST_F(PixelTest, MainFramebufferKeepsWhatIsNotRedrawn)
   EXPECT_TRUE(Near(mGraphics.GetPoint(90, 40), COLOR_BLUE, 1));
 }
 
+TEST_F(PixelTest, PointReadMidFrameSeesTheDrawingSoFarAndTheFrameGoesOn)
+{
+  IColor seen;
+  DrawFrame(
+      [&](IGraphics& g)
+      {
+        g.PathTransformTranslate(60.f, 0.f);
+        g.FillRect(COLOR_RED, IRECT(-60, 0, -30, 80));
+        seen = g.GetPoint(10, 40);
+        g.FillRect(COLOR_BLUE, IRECT(0, 0, 30, 80));
+      });
+  EXPECT_TRUE(Near(seen, COLOR_RED, 1));
+  ExpectPixels({{10, 40, COLOR_RED}, {70, 40, COLOR_BLUE}, {100, 40, COLOR_WHITE}});
+  EXPECT_TRUE(Near(mGraphics.GetPoint(-1, 0), COLOR_TRANSPARENT, 0));
+}
+
 TEST_F(PixelTest, FrameIsPlacedAtTheTranslation)
 {
   mGraphics.SetTranslation(10.f, 5.f);
