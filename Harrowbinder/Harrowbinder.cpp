@@ -6,6 +6,7 @@
 #include "Controls/VTektKnob.h"
 #include "HarrowbinderConfig.h"
 #include "IGraphics.h"
+#include "IGraphicsHeadless.h"
 #include "VoiceTargets.h"
 
 using namespace iplug;
@@ -19,6 +20,20 @@ constexpr float KNOB_SIZE = 95.f;
 constexpr float KNOB_X = -200.f; // knob centres from the editor's centre
 constexpr float KNOB_Y = 70.f;   // below (Output Gain) and above (Drive) the centre line
 constexpr float INFO_SIZE = 19.f;
+
+constexpr int EDITOR_FPS = 60;
+constexpr const char* RESOURCE_FOLDER = "Harrowbinder";
+
+/** A context of the platform class for the plug-in, finding its resources in the plug-in's bundle
+ *  and in the shared resource folder of the effect. */
+template <class Graphics>
+IGraphics* MakeGraphics(Harrowbinder& plug, int width, int height, int fps, float scale)
+{
+  auto* graphics = new Graphics(plug, width, height, fps, scale);
+  graphics->SetBundleID(plug.GetBundleID());
+  graphics->SetSharedResourcesSubPath(RESOURCE_FOLDER);
+  return graphics;
+}
 
 IRECT KnobRect(float cx, float cy)
 {
@@ -35,6 +50,12 @@ Harrowbinder::Harrowbinder(const InstanceInfo& info) : Plugin(info, HARROWBINDER
     gain->InitGain("Output Gain", 0., 0., 8., 0.01);
   if (IParam* drive = ParamAt(kDrive))
     drive->InitDouble("Drive", 0., 0., 48., 0.01, "db", 0, "", IParam::ShapePowCurve(2.5));
+  SetMakeOffscreenGraphicsFunc(
+      [this](float scale)
+      {
+        return MakeGraphics<IGraphicsHeadless>(*this, HARROWBINDER_CONFIG.plugWidth,
+                                               HARROWBINDER_CONFIG.plugHeight, EDITOR_FPS, scale);
+      });
   SetLayoutFunc([this](IGraphics* g) { LayoutEditor(g); });
 }
 

@@ -135,7 +135,8 @@ TEST_F(LayoutTest, SnapshotsDrawALaidOutEditorOffscreenWithTheCurrentValues)
 {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
-  EXPECT_FALSE(mPlug->RenderEditorSnapshot(1, 1.f, width, height, rgba)) << "no offscreen context yet";
+  mPlug->SetMakeOffscreenGraphicsFunc(nullptr);
+  EXPECT_FALSE(mPlug->RenderEditorSnapshot(1, 1.f, width, height, rgba)) << "no offscreen context";
 
   mPlug->SetMakeOffscreenGraphicsFunc([this](float scale) { return new OffscreenRecording(*mPlug, scale); });
   mPlug->SetParameterValue(Harrowbinder::kDrive, 0.5);
