@@ -10,6 +10,7 @@
 #include "AllocationCounter.h"
 #include "HarmonicViewer.h"
 #include "Harrowbinder.h"
+#include "HarrowbinderAU.h"
 #include "IGraphicsHeadless.h"
 
 using namespace iplug;
