@@ -217,7 +217,9 @@ void DemoPlot::DrawWaveforms(cairo_t* cr, const Area& area) const
   {
     const double y = middle - level * area.mHeight / 2;
     GridLine(cr, area.mX, y, area.mX + area.mWidth, y);
-    Text(cr, area.mX - 8, y + 4, (level > 0 ? "+" : "") + FormatNumber(level), 1.0);
+    std::string label = level > 0 ? "+" : "";
+    label += FormatNumber(level);
+    Text(cr, area.mX - 8, y + 4, label, 1.0);
   }
   Text(cr, area.mX + area.mWidth / 2, area.mY + area.mHeight + 24, "two periods of the tone", 0.5);
 

@@ -294,7 +294,7 @@ TEST_F(SupportersScreenTest, ShortListsDoNotScrollAndLongOnesStopAtTheBottom)
 
   nlohmann::json many = {{"names", nlohmann::json::array()}};
   for (int i = 0; i < 5000; ++i)
-    many["names"].push_back("n" + std::to_string(i));
+    many["names"].push_back(std::string("n").append(std::to_string(i)));
   AboutScreen crowded(IRECT(0, 0, 600, 300), many);
   mGraphics.ClearCalls();
   crowded.Draw(mGraphics);
