@@ -560,7 +560,8 @@ public:
   /** For a platform that draws without a window: draws `frames` frames as its frame timer would
    *  (each draws what is dirty) and reads the last one back as `width` x `height` RGBA pixels,
    *  straight alpha, rows top-down. The base has no offscreen surface: false. */
-  virtual bool DrawOffscreenFrames(int /*frames*/, int& /*width*/, int& /*height*/, std::vector<uint8_t>& /*rgba*/)
+  virtual bool DrawOffscreenFrames(int /*frames*/, int& /*width*/, int& /*height*/,
+                                   std::vector<uint8_t>& /*rgba*/)
   {
     return false;
   }
