@@ -7,6 +7,7 @@
 #include "HarrowbinderConfig.h"
 #include "IGraphics.h"
 #include "IGraphicsHeadless.h"
+#include "IGraphicsLinux.h"
 #include "VoiceTargets.h"
 
 using namespace iplug;
@@ -50,6 +51,12 @@ Harrowbinder::Harrowbinder(const InstanceInfo& info) : Plugin(info, HARROWBINDER
     gain->InitGain("Output Gain", 0., 0., 8., 0.01);
   if (IParam* drive = ParamAt(kDrive))
     drive->InitDouble("Drive", 0., 0., 48., 0.01, "db", 0, "", IParam::ShapePowCurve(2.5));
+  SetMakeGraphicsFunc(
+      [this]
+      {
+        return MakeGraphics<IGraphicsLinux>(*this, HARROWBINDER_CONFIG.plugWidth,
+                                            HARROWBINDER_CONFIG.plugHeight, EDITOR_FPS, 1.f);
+      });
   SetMakeOffscreenGraphicsFunc(
       [this](float scale)
       {

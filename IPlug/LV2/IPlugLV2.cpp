@@ -68,7 +68,8 @@ void IPlugLV2::ConnectChannels()
 void IPlugLV2::SyncControlValues()
 {
   for (int i = 0; i < mPorts.NParams(); ++i)
-    mLastControlValues[static_cast<size_t>(i)] = static_cast<float>(ParamAt(i)->CurrentValue());
+    if (const IParam* param = ParamAt(i))
+      mLastControlValues[static_cast<size_t>(i)] = static_cast<float>(param->CurrentValue());
 }
 
 // [audio thread] no allocation, no lock

@@ -240,8 +240,8 @@ TEST(AUProperties, CocoaUINamesTheViewFactoryInTheBundle)
   ASSERT_NE(factory, nullptr);
   EXPECT_EQ(factory->interfaceVersion(), 0u);
   EXPECT_STREQ(factory->description(), "Harrowbinder View");
-  // Without an editor there is no view to hand out, for this unit or for one that is not ours.
-  EXPECT_EQ(factory->uiViewForAudioUnit(unit.Unit(), NSSize{600, 300}), nullptr);
+  // Our unit's editor opens (headless when there is no display); a unit that is not ours gets none.
+  EXPECT_NE(factory->uiViewForAudioUnit(unit.Unit(), NSSize{600, 300}), nullptr);
   HostedUnit generator(TestGeneratorComponent(true));
   EXPECT_EQ(factory->uiViewForAudioUnit(generator.Unit(), NSSize{600, 300}), nullptr);
   delete factory;
