@@ -94,8 +94,13 @@ std::string LV2Turtle::Manifest(const LV2Descriptors& descriptors, const std::st
   std::string text = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                      "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
   for (uint32_t i = 0; i < descriptors.Count(); ++i)
-    text += "<" + std::string(descriptors.Get(i)->URI) + ">\n  a lv2:Plugin ;\n  lv2:binary <" + binaryName +
-            "> ;\n  rdfs:seeAlso <" + descriptionName + "> .\n\n";
+    text.append("<")
+        .append(descriptors.Get(i)->URI)
+        .append(">\n  a lv2:Plugin ;\n  lv2:binary <")
+        .append(binaryName)
+        .append("> ;\n  rdfs:seeAlso <")
+        .append(descriptionName)
+        .append("> .\n\n");
   return text;
 }
 
@@ -208,8 +213,8 @@ void LV2Turtle::AudioPort(ERoute direction, int channel, int nChannels, std::str
   if (nChannels == 1)
     return;
   const std::string suffix = nChannels == 2 ? (channel == 0 ? "l" : "r") : std::to_string(channel + 1);
-  symbol += "_" + suffix;
-  name += " " + Capitalised(suffix);
+  symbol.append("_").append(suffix);
+  name.append(" ").append(Capitalised(suffix));
 }
 
 std::string LV2Turtle::Unit(const IParam& param)
