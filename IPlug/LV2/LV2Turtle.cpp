@@ -199,9 +199,9 @@ std::string LV2Turtle::ParamSymbol(const char* name, int paramIdx, const std::ve
                   ? static_cast<char>(std::tolower(static_cast<unsigned char>(*c)))
                   : '_';
   if (!symbol.empty() && std::isdigit(static_cast<unsigned char>(symbol[0])))
-    symbol.insert(0, "_");
+    symbol = std::string(1, '_').append(symbol);
   if (symbol.empty() || std::find(taken.begin(), taken.end(), symbol) != taken.end())
-    symbol += "_" + std::to_string(paramIdx);
+    symbol.append("_").append(std::to_string(paramIdx));
   return symbol;
 }
 
