@@ -6,10 +6,10 @@
 
 namespace
 {
+// With a length, no byte past it is read: the text need not end within its buffer.
 size_t BoundedLength(const char* text, int maxLength)
 {
-  const size_t n = std::strlen(text);
-  return (maxLength > 0 && n > static_cast<size_t>(maxLength)) ? static_cast<size_t>(maxLength) : n;
+  return maxLength > 0 ? strnlen(text, static_cast<size_t>(maxLength)) : std::strlen(text);
 }
 } // namespace
 

@@ -23,6 +23,17 @@ TEST(WDLString, FormattingIsCutAtTheMaximumLength)
   EXPECT_EQ(s.GetLength(), 256);
 }
 
+// Found by the font fuzz target: a length-bounded Set read the text up to a zero byte past its buffer.
+TEST(WDLString, SetWithALengthReadsNoFurther)
+{
+  const char unterminated[3] = {'a', 'b', 'c'};
+  WDL_String text;
+  text.Set(unterminated, 3);
+  EXPECT_STREQ(text.Get(), "abc");
+  text.Append(unterminated, 2);
+  EXPECT_STREQ(text.Get(), "abcab");
+}
+
 TEST(WDLString, SetLenAndDeleteSubStayInsideTheText)
 {
   WDL_String s("abcdef");
