@@ -10,6 +10,7 @@
 
 #include "FontFixtures.h"
 #include "PixelFixture.h"
+#include "ScratchFolder.h"
 
 namespace iplug::igraphics::test
 {
@@ -34,10 +35,10 @@ std::vector<uint8_t> Halves(int w, int h, const IColor& left, const IColor& righ
 class BitmapTest : public PixelFixture
 {
 protected:
-  std::string mDir = ::testing::TempDir();
-  std::string mPNG = mDir + "halves.png";
-  std::string mPNG2x = mDir + "halves@2x.png";
-  std::string mJPG = mDir + "halves.jpg";
+  ScratchFolder mDir;
+  std::string mPNG = mDir.PathOf("halves.png");
+  std::string mPNG2x = mDir.PathOf("halves@2x.png");
+  std::string mJPG = mDir.PathOf("halves.jpg");
 
   void SetUp() override
   {
@@ -132,17 +133,15 @@ TEST_F(BitmapTest, JPEGAndMemoryAndRefusals)
 
   const std::vector<uint8_t> junk(64, 9);
   EXPECT_FALSE(mGraphics.LoadBitmap("junk.png", junk.data(), static_cast<int>(junk.size())).IsValid());
-  EXPECT_FALSE(mGraphics.LoadBitmap((mDir + "missing.png").c_str()).IsValid());
-  const std::string gif = mDir + "halves.gif";
+  EXPECT_FALSE(mGraphics.LoadBitmap(mDir.PathOf("missing.png").c_str()).IsValid());
+  const std::string gif = mDir.PathOf("halves.gif");
   std::rename(mPNG.c_str(), gif.c_str());
   EXPECT_FALSE(mGraphics.LoadBitmap(gif.c_str()).IsValid()) << "not a supported type";
-  std::remove(gif.c_str());
-  const std::string broken = mDir + "broken.png";
+  const std::string broken = mDir.PathOf("broken.png");
   FILE* file = std::fopen(broken.c_str(), "wb");
   std::fwrite(junk.data(), 1, junk.size(), file);
   std::fclose(file);
   EXPECT_FALSE(mGraphics.LoadBitmap(broken.c_str()).IsValid());
-  std::remove(broken.c_str());
 }
 
 TEST_F(BitmapTest, SupportedExtensions)

@@ -13,6 +13,7 @@
 #include "IFontData.h"
 #include "LinuxFont.h"
 #include "RecordingGraphics.h"
+#include "ScratchFolder.h"
 
 namespace iplug::igraphics::test
 {
@@ -253,7 +254,8 @@ TEST_F(FontLoadTest, LoadsFromFileMemoryAndFamily)
 TEST_F(FontLoadTest, CollectionFaceByStyleAndAMissingStyleFails)
 {
   HeadlessGraphics g(mDelegate, 60, 40);
-  const std::string path = ::testing::TempDir() + "roboto.ttc";
+  const ScratchFolder folder;
+  const std::string path = folder.PathOf("roboto.ttc");
   FontFixtures::WriteFile(
       path, FontFixtures::Collection({FontFixtures::Roboto("Regular"), FontFixtures::Roboto("Bold")}));
   EXPECT_TRUE(g.LoadAPIFont("ttc-bold", LinuxFont::FromFile(path.c_str(), "Bold")));

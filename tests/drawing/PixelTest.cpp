@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "PixelFixture.h"
+#include "ScratchFolder.h"
 
 namespace iplug::igraphics::test
 {
@@ -333,7 +334,8 @@ TEST_F(PixelTest, DirtyRegionIsRedrawnAloneAndClipped)
 TEST_F(PixelTest, FrameWritesAsPNG)
 {
   DrawFrame([](IGraphics& g) { g.FillRect(COLOR_RED, IRECT(0, 0, 60, 80)); });
-  const std::string path = ::testing::TempDir() + "frame.png";
+  const ScratchFolder folder;
+  const std::string path = folder.PathOf("frame.png");
   ASSERT_TRUE(mGraphics.GetContext().WritePNG(path.c_str()));
   FILE* file = std::fopen(path.c_str(), "rb");
   ASSERT_NE(file, nullptr);

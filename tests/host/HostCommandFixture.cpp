@@ -28,21 +28,9 @@ int ExitStatus(int status)
 
 } // namespace
 
-void HostCommandFixture::SetUp()
-{
-  std::string pattern = (std::filesystem::temp_directory_path() / "hb-host-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  mFolder = pattern;
-}
-
-void HostCommandFixture::TearDown()
-{
-  std::filesystem::remove_all(mFolder);
-}
-
 std::string HostCommandFixture::PathOf(const std::string& name) const
 {
-  return mFolder + "/" + name;
+  return mFolder.PathOf(name);
 }
 
 std::string HostCommandFixture::Quote(const std::string& text)

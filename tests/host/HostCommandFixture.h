@@ -4,6 +4,8 @@
 
 #include <sndfile.h>
 
+#include "ScratchFolder.h"
+
 #include <string>
 #include <vector>
 
@@ -36,9 +38,6 @@ protected:
     std::string mErr;
   };
 
-  void SetUp() override;
-  void TearDown() override;
-
   std::string PathOf(const std::string& name) const;
   /** Runs the command with `arguments` (already quoted as a shell needs them). */
   Result Run(const std::string& arguments) const;
@@ -59,5 +58,5 @@ protected:
   static std::string Quote(const std::string& text);
 
 private:
-  std::string mFolder;
+  ScratchFolder mFolder;
 };

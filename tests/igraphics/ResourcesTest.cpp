@@ -8,6 +8,7 @@
 
 #include "IPlugPaths.h"
 #include "RecordingGraphics.h"
+#include "ScratchFolder.h"
 
 using namespace iplug;
 using namespace iplug::igraphics;
@@ -31,11 +32,8 @@ class ResourcesTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    char pattern[] = "/tmp/hb-resources-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mRoot = pattern;
     // The registry keeps a bundle for the life of the process: each test has an identifier of its own.
-    mBundleID = "com.harrowbinder.test." + mRoot.filename().string().substr(13);
+    mBundleID = "com.harrowbinder.test." + mRoot.filename().string();
     mResources = mRoot / "Test.component/Contents/Resources";
     Touch(mRoot / "Test.component/Contents/Info.plist",
           std::string(R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)") +
@@ -64,7 +62,6 @@ protected:
   {
     if (mBundle)
       CFRelease(mBundle);
-    fs::remove_all(mRoot);
   }
 
   std::string Locate(const char* name, const char* type, const char* shared = "Shared")
@@ -73,7 +70,8 @@ protected:
     return LocateResource(name, type, result, mBundleID.c_str(), nullptr, shared) ? result.Get() : "(none)";
   }
 
-  fs::path mRoot;
+  ScratchFolder mFolder;
+  const fs::path& mRoot = mFolder.Path();
   std::string mBundleID;
   fs::path mResources;
   CFBundleRef mBundle = nullptr;

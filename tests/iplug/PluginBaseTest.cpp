@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "TestPlugin.h"
 
 using namespace iplug;
@@ -18,13 +19,6 @@ std::string ReadFile(const std::string& path)
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string TempPath(const char* name)
-{
-  std::string path = testing::TempDir() + name;
-  std::remove(path.c_str());
-  return path;
 }
 
 IByteChunk Doubles(std::initializer_list<double> values)
@@ -338,9 +332,10 @@ TEST(IPluginBase, PresetBankRoundTrip)
 
 TEST(IPluginBase, DeveloperDumps)
 {
+  const ScratchFolder folder;
   MixedPlugin p;
   p.MakeDefaultPreset("Init", 1);
-  const std::string path = TempPath("dump.txt");
+  const std::string path = folder.PathOf("dump.txt");
   p.DumpMakePresetSrc(path.c_str());
   const char* ids[] = {"kOn", "kMode", "kMix"};
   p.DumpMakePresetFromNamedParamsSrc(path.c_str(), ids);
@@ -351,7 +346,7 @@ TEST(IPluginBase, DeveloperDumps)
 
   TestPlugin q(TestPlugin::MakeConfig(2, 2));
   q.MakePreset("Blob", 1., 2.);
-  const std::string blobPath = TempPath("blob.txt");
+  const std::string blobPath = folder.PathOf("blob.txt");
   q.DumpPresetBlob(blobPath.c_str());
   const std::string blob = ReadFile(blobPath);
   EXPECT_EQ(blob, "MakePresetFromBlob(\"Blob\", \"AAAAAAAA8D8AAAAAAAAAQA==\", 16);\n");
@@ -366,10 +361,11 @@ TEST(IPluginBase, DeveloperDumps)
 // A dumped value is written whole, however many digits it has, so the source reproduces the preset.
 TEST(IPluginBase, DumpedValuesAreNeverCut)
 {
+  const ScratchFolder folder;
   TestPlugin p(TestPlugin::MakeConfig(1, 1), false);
   p.ParamAt(0)->InitDouble("Huge", -1e300, -1e300, 0., 0.);
   p.MakeDefaultPreset("Init", 1);
-  const std::string path = TempPath("huge.txt");
+  const std::string path = folder.PathOf("huge.txt");
   p.DumpMakePresetSrc(path.c_str());
   char value[400];
   std::snprintf(value, sizeof(value), "%.6f", -1e300);
