@@ -228,9 +228,10 @@ void IGraphics::SetControlBounds(int idx, const IRECT& bounds)
   SetAllControlsDirty();
 }
 
-void IGraphics::ForAllControlsFunc(const std::function<void(IControl*)>& func)
+template <class Func> void IGraphics::ForEachControl(const Func& func)
 {
-  ForStandardControlsFunc(func);
+  for (int i = 0; i < NControls(); ++i)
+    func(GetControl(i));
   if (mFPSDisplay)
     func(mFPSDisplay.get());
   if (mCornerResizer)
@@ -241,6 +242,11 @@ void IGraphics::ForAllControlsFunc(const std::function<void(IControl*)>& func)
     func(mPopupMenuControl.get());
   for (int i = 0; i < mBubbleControls.GetSize(); ++i)
     func(mBubbleControls.Get(i));
+}
+
+void IGraphics::ForAllControlsFunc(const std::function<void(IControl*)>& func)
+{
+  ForEachControl(func);
 }
 
 void IGraphics::ForStandardControlsFunc(const std::function<void(IControl*)>& func)
@@ -374,7 +380,7 @@ void IGraphics::Draw(IRECTList& rects)
 
 void IGraphics::DrawRegion(const IRECT& bounds, float scale)
 {
-  ForAllControlsFunc([&](IControl* control) { DrawControl(control, bounds, scale); });
+  ForEachControl([&](IControl* control) { DrawControl(control, bounds, scale); });
 }
 
 // The background (index 0) is drawn even when hidden.

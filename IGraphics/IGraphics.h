@@ -624,6 +624,9 @@ protected:
 private:
   void DrawControl(IControl* control, const IRECT& bounds, float scale);
   void DrawRegion(const IRECT& bounds, float scale);
+  /** ForAllControlsFunc without the std::function, which would allocate for larger captures on
+   *  every frame. */
+  template <class Func> void ForEachControl(const Func& func);
   void DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx,
                          bool isContext);
   void DoDrawSVG(const ISVG& svg, const IBlend* blend);
@@ -641,7 +644,7 @@ private:
   void DrawStroke(const IColor& color, const IBlend* blend, float thickness);
   void DrawFill(const IColor& color, const IBlend* blend);
   /** Draws a layer's bitmap through `draw` with the transform reset around it. */
-  void DrawLayerBitmap(const std::unique_ptr<ILayer>& layer, const std::function<void(const IBitmap&)>& draw);
+  template <class DrawFunc> void DrawLayerBitmap(const std::unique_ptr<ILayer>& layer, const DrawFunc& draw);
 
   IGEditorDelegate& mDelegate;
   WDL_PtrList<IControl> mControls;
@@ -698,7 +701,7 @@ private:
 
   IRECT mClipRECT;
   IMatrix mTransform;
-  std::stack<IMatrix> mTransformStates;
+  std::stack<IMatrix, std::vector<IMatrix>> mTransformStates; // a vector keeps its storage when emptied
   std::stack<ILayer*> mLayers;
 
   double mPrevTimestamp = 0.0;

@@ -436,8 +436,8 @@ void IGraphics::PathTransformRestore()
 
 void IGraphics::PathTransformReset(bool clearStates)
 {
-  if (clearStates)
-    mTransformStates = {};
+  while (clearStates && !mTransformStates.empty())
+    mTransformStates.pop();
   mTransform = IMatrix();
   PathTransformSetMatrix(mTransform);
 }
@@ -733,8 +733,8 @@ bool IGraphics::CheckLayer(const std::unique_ptr<ILayer>& layer)
          bitmap->GetScale() == static_cast<int>(std::ceil(mScreenScale));
 }
 
-void IGraphics::DrawLayerBitmap(const std::unique_ptr<ILayer>& layer,
-                                const std::function<void(const IBitmap&)>& draw)
+template <class DrawFunc>
+void IGraphics::DrawLayerBitmap(const std::unique_ptr<ILayer>& layer, const DrawFunc& draw)
 {
   if (!layer || !layer->GetAPIBitmap())
     return;

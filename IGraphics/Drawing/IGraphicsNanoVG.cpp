@@ -233,8 +233,10 @@ void IGraphicsNanoVG::DrawResize()
     mMainFrameBuffer = CreateRenderTarget(mVG, FramebufferWidth(), FramebufferHeight());
 }
 
+// Only a control's flush is scissored (see CompleteRegion); every other target is drawn whole.
 void IGraphicsNanoVG::BindFramebuffer(unsigned int fbo, int width, int height)
 {
+  glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, width, height);
 }
@@ -255,28 +257,29 @@ void IGraphicsNanoVG::BeginFrame()
     BeginMainFrame();
 }
 
-// The screen target is cleared first: a window's back buffer holds nothing defined.
+// The main framebuffer reaches the screen target as a plain copy (a window's back buffer holds
+// nothing defined, so all of it, every frame): drawing it as an image would run the path shader over
+// every pixel, which on a software rasteriser costs more than the dirty controls themselves. Both
+// hold premultiplied colour bottom-up, so nothing is converted. A translated frame leaves an uncovered
+// strip, which is cleared.
 void IGraphicsNanoVG::EndFrame()
 {
   if (mVG && mMainFrameBuffer)
   {
     nvgEndFrame(mVG);
-    BindFramebuffer(mScreenFBO, FramebufferWidth(), FramebufferHeight());
-    glClearColor(0.f, 0.f, 0.f, 0.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    const float w = std::floor(static_cast<float>(Width()) * GetDrawScale());
-    const float h = std::floor(static_cast<float>(Height()) * GetDrawScale());
-    nvgBeginFrame(mVG, w, h, GetScreenScale());
-    const NVGpaint paint = nvgImagePattern(mVG, 0.f, 0.f, w, h, 0.f, mMainFrameBuffer->image, 1.f);
-    nvgSave(mVG);
-    nvgResetTransform(mVG);
-    nvgTranslate(mVG, GetTranslationX(), GetTranslationY());
-    nvgBeginPath(mVG);
-    nvgRect(mVG, 0.f, 0.f, w, h);
-    nvgFillPaint(mVG, paint);
-    nvgFill(mVG);
-    nvgRestore(mVG);
-    nvgEndFrame(mVG);
+    const int w = FramebufferWidth();
+    const int h = FramebufferHeight();
+    BindFramebuffer(mScreenFBO, w, h);
+    const int dx = static_cast<int>(std::lround(GetTranslationX() * GetScreenScale()));
+    const int dy = static_cast<int>(std::lround(GetTranslationY() * GetScreenScale()));
+    if (dx != 0 || dy != 0)
+    {
+      glClearColor(0.f, 0.f, 0.f, 0.f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mMainFrameBuffer->fbo);
+    glBlitFramebuffer(0, 0, w, h, dx, -dy, w + dx, h - dy, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, mScreenFBO);
   }
   else if (mVG)
   {
@@ -409,6 +412,25 @@ void IGraphicsNanoVG::PathTransformSetMatrix(const IMatrix& m)
 void IGraphicsNanoVG::SetClipRegion(const IRECT& r)
 {
   nvgScissor(mVG, r.L, r.T, r.Width(), r.Height());
+}
+
+// NanoVG clips in its shaders, so a shape costs every pixel it covers whatever the region being
+// redrawn: the full-size background would cost the whole editor for a one-knob update. Each control's
+// drawing is flushed under a GL scissor of its clip as well, and the rasteriser skips the rest.
+void IGraphicsNanoVG::CompleteRegion(const IRECT& r)
+{
+  if (!mVG || GetActiveLayer())
+    return;
+  const float scale = GetBackingPixelScale();
+  const int left = static_cast<int>(std::floor(r.L * scale));
+  const int top = static_cast<int>(std::floor(r.T * scale));
+  const int right = static_cast<int>(std::ceil(r.R * scale));
+  const int bottom = static_cast<int>(std::ceil(r.B * scale));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(left, FramebufferHeight() - bottom, right - left, bottom - top);
+  nvgEndFrame(mVG);
+  glDisable(GL_SCISSOR_TEST);
+  BeginMainFrame();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -115,6 +115,7 @@ protected:
 
   void PathTransformSetMatrix(const IMatrix& matrix) override;
   void SetClipRegion(const IRECT& r) override;
+  void CompleteRegion(const IRECT& r) override;
   void UpdateLayer() override;
   float DoMeasureText(const IText& text, const char* str, IRECT& bounds) const override;
   void DoDrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend) override;

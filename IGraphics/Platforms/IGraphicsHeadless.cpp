@@ -55,11 +55,11 @@ bool IGraphicsHeadless::DrawDirty()
 {
   if (!mOpen || !mContext.MakeCurrent())
     return false;
-  IRECTList rects;
-  if (!IsDirty(rects))
+  mDirtyRects.RemoveAll();
+  if (!IsDirty(mDirtyRects))
     return false;
   SetAllControlsClean();
-  Draw(rects);
+  Draw(mDirtyRects);
   return true;
 }
 

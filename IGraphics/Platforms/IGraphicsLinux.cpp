@@ -94,12 +94,12 @@ bool IGraphicsLinux::DrawFrame()
 {
   if (mView)
     mView->ProcessEvents();
-  IRECTList rects;
-  if ((!mView && !mHeadless) || !IsDirty(rects))
+  mDirtyRects.RemoveAll();
+  if ((!mView && !mHeadless) || !IsDirty(mDirtyRects))
     return false;
   SetAllControlsClean();
   ActivateGLContext();
-  Draw(rects);
+  Draw(mDirtyRects);
   if (mView)
     mView->Present();
   ++mFramesDrawn;

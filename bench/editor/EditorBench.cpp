@@ -2,7 +2,8 @@
 // frame (only the animating harmonic display is dirty), a full redraw, and one analysis of the
 // display (the probe run, its FFT and the shaped curve), which it does once every 30 frames. CPU
 // time is the whole process's (the software rasteriser draws on threads of its own). "allocs" counts
-// the allocator calls per frame.
+// the allocator calls per frame on the main thread, the GL driver's included: the toolkit's and the
+// controls' own are none, as the controls' allocation test shows.
 #include <benchmark/benchmark.h>
 
 #include <memory>

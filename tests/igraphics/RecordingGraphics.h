@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ public:
   IPopupMenu* mLastMenu = nullptr;
   ECursor mCursor = ECursor::ARROW;
   float mOpenScreenScale = 1.f;
+  /** False to take every call and keep nothing, so that allocation counts see the caller's alone. */
+  bool mRecording = true;
 
   void ClearCalls()
   {
@@ -153,12 +156,14 @@ public:
   void PathStroke(const IPattern& pattern, float thickness, const IStrokeOptions& options,
                   const IBlend* blend) override
   {
-    mPaints.push_back({pattern, thickness, options, {}, BlendWeight(blend)});
+    if (mRecording)
+      mPaints.push_back({pattern, thickness, options, {}, BlendWeight(blend)});
     Log("Stroke %g", thickness);
   }
   void PathFill(const IPattern& pattern, const IFillOptions& options, const IBlend* blend) override
   {
-    mPaints.push_back({pattern, 0.f, {}, options, BlendWeight(blend)});
+    if (mRecording)
+      mPaints.push_back({pattern, 0.f, {}, options, BlendWeight(blend)});
     Log("Fill %d %d", static_cast<int>(options.mFillRule), options.mPreserve);
   }
   void PathTransformSetMatrix(const IMatrix& m) override
@@ -167,7 +172,8 @@ public:
   }
   void SetClipRegion(const IRECT& r) override
   {
-    mClips.push_back(r);
+    if (mRecording)
+      mClips.push_back(r);
     Log("Clip %g %g %g %g", r.L, r.T, r.R, r.B);
   }
 
@@ -183,7 +189,7 @@ public:
   }
   float DoMeasureText(const IText&, const char* str, IRECT& bounds) const override
   {
-    bounds = IRECT(0.f, 0.f, 7.f * static_cast<float>(std::string(str).size()), 14.f);
+    bounds = IRECT(0.f, 0.f, 7.f * static_cast<float>(std::strlen(str)), 14.f);
     return bounds.Width();
   }
   void DoDrawText(const IText&, const char* str, const IRECT& r, const IBlend*) override
@@ -283,6 +289,8 @@ public:
 private:
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)))
   {
+    if (!mRecording)
+      return;
     char text[256];
     va_list args;
     va_start(args, format);
