@@ -53,7 +53,8 @@ std::optional<Window> FindEditorWindow(Display* display, const std::string& titl
   Window* views = nullptr;
   XWindowAttributes attributes;
   const bool shown = XQueryTree(display, *found, &root, &parent, &views, &count) && count == 1 &&
-                     XGetWindowAttributes(display, views[0], &attributes) && attributes.map_state == IsViewable;
+                     XGetWindowAttributes(display, views[0], &attributes) &&
+                     attributes.map_state == IsViewable;
   if (views)
     XFree(views);
   return shown ? found : std::nullopt;
