@@ -1,5 +1,5 @@
 // Writes the LV2 bundle's Turtle from the effect's declarations, at build time:
-//   harrowbinder_lv2_turtle BUNDLE_DIR BINARY_NAME DESCRIPTION_NAME
+//   harrowbinder_lv2_turtle BUNDLE_DIR BINARY_NAME EDITOR_BINARY_NAME DESCRIPTION_NAME
 
 #include <cstdio>
 
@@ -7,12 +7,12 @@
 
 int main(int argc, char** argv)
 {
-  if (argc != 4)
+  if (argc != 5)
   {
-    std::fprintf(stderr, "usage: %s BUNDLE_DIR BINARY_NAME DESCRIPTION_NAME\n", argv[0]);
+    std::fprintf(stderr, "usage: %s BUNDLE_DIR BINARY_NAME EDITOR_BINARY_NAME DESCRIPTION_NAME\n", argv[0]);
     return 2;
   }
-  if (!HarrowbinderLV2::WriteTurtle(argv[1], argv[2], argv[3]))
+  if (!HarrowbinderLV2::WriteTurtle(argv[1], argv[2], argv[3], argv[4]))
   {
     std::fprintf(stderr, "%s: cannot write the Turtle files into %s\n", argv[0], argv[1]);
     return 1;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "LV2Features.h"
+
 namespace iplug
 {
 namespace
@@ -15,27 +17,12 @@ IPlugLV2* FromHandle(LV2_Handle handle) noexcept
 {
   return static_cast<IPlugLV2*>(handle);
 }
-
-int ChannelCount(const IOConfig* config, ERoute direction)
-{
-  return config ? std::max(config->GetTotalNChannels(direction), 0) : 0;
-}
-
-const LV2_URID_Map* FindURIDMap(const LV2_Feature* const* features)
-{
-  for (; features && *features; ++features)
-    if (std::strcmp((*features)->URI, LV2_URID__map) == 0)
-      return static_cast<const LV2_URID_Map*>((*features)->data);
-  return nullptr;
-}
 } // namespace
 
 IPlugLV2::IPlugLV2(const InstanceInfo& info, const Config& config)
     : IPlugAPIBase(config, kAPILV2), IPlugProcessor(config, kAPILV2), mIOConfigIdx(info.mIOConfigIdx),
-      mPorts(ChannelCount(GetIOConfig(info.mIOConfigIdx), kInput),
-             ChannelCount(GetIOConfig(info.mIOConfigIdx), kOutput), config.nParams),
-      mAudioIn(static_cast<size_t>(mPorts.NInputs())), mAudioOut(static_cast<size_t>(mPorts.NOutputs())),
-      mControls(static_cast<size_t>(mPorts.NParams())),
+      mPorts(GetIOConfig(info.mIOConfigIdx), config.nParams), mAudioIn(static_cast<size_t>(mPorts.NInputs())),
+      mAudioOut(static_cast<size_t>(mPorts.NOutputs())), mControls(static_cast<size_t>(mPorts.NParams())),
       mLastControlValues(static_cast<size_t>(mPorts.NParams())), mInSlice(mAudioIn.size()),
       mOutSlice(mAudioOut.size())
 {
@@ -48,7 +35,7 @@ IPlugLV2::IPlugLV2(const InstanceInfo& info, const Config& config)
 
 void IPlugLV2::MapURIDs(const LV2_Feature* const* features)
 {
-  if (const LV2_URID_Map* map = FindURIDMap(features))
+  if (const auto* map = static_cast<const LV2_URID_Map*>(LV2Features::Find(features, LV2_URID__map)))
   {
     mStateKeyURID = map->map(map->handle, mStateKey.Get());
     mChunkURID = map->map(map->handle, LV2_ATOM__Chunk);

@@ -55,9 +55,10 @@ public:
   }
 
   /** Writes manifest.ttl and `descriptionName` into the bundle folder `dir`, for the binary
-   *  `binaryName`; false when an instance cannot be made or a file cannot be written. */
+   *  `binaryName` and the editor's binary `editorBinaryName` (none when empty); false when an
+   *  instance cannot be made or a file cannot be written. */
   static bool WriteTurtle(const std::string& dir, const std::string& binaryName,
-                          const std::string& descriptionName)
+                          const std::string& editorBinaryName, const std::string& descriptionName)
   {
     const LV2Descriptors& descriptors = Descriptors();
     std::vector<std::unique_ptr<IPlugLV2>> plugs;
@@ -69,13 +70,18 @@ public:
         return false;
       views.push_back(plugs.back().get());
     }
-    return Write(dir + "/manifest.ttl", LV2Turtle::Manifest(descriptors, binaryName, descriptionName)) &&
-           Write(dir + "/" + descriptionName, LV2Turtle::Description(descriptors, BASE_URI, views));
+    return Write(dir + "/manifest.ttl",
+                 LV2Turtle::Manifest(descriptors, binaryName, editorBinaryName, descriptionName)) &&
+           Write(dir + "/" + descriptionName,
+                 LV2Turtle::Description(descriptors, BASE_URI, views, !editorBinaryName.empty()));
   }
 
   static const LV2Descriptors& Descriptors()
   {
-    static const LV2Descriptors descriptors(CONFIG, BASE_URI, Instantiate);
+    static const LV2Descriptors descriptors(
+        CONFIG, BASE_URI,
+        LV2_Descriptor{nullptr, Instantiate, IPlugLV2::ConnectPort, IPlugLV2::Activate, IPlugLV2::Run,
+                       IPlugLV2::Deactivate, IPlugLV2::Cleanup, IPlugLV2::ExtensionData});
     return descriptors;
   }
 

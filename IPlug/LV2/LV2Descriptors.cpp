@@ -1,12 +1,13 @@
 #include "LV2Descriptors.h"
 
 #include "IOConfig.h"
-#include "IPlugLV2.h"
+#include "IPlugProcessor.h"
 #include "WDL_PtrList.h"
 
 namespace iplug
 {
-LV2Descriptors::LV2Descriptors(const Config& config, const char* baseURI, InstantiateFunc instantiate)
+LV2Descriptors::LV2Descriptors(const Config& config, const char* baseURI, const LV2_Descriptor& functions)
+    : mEditorURI(EditorURI(baseURI))
 {
   WDL_PtrList<IOConfig> configs;
   int maxIn = 0, maxOut = 0, maxInBuses = 0, maxOutBuses = 0;
@@ -23,15 +24,24 @@ LV2Descriptors::LV2Descriptors(const Config& config, const char* baseURI, Instan
   configs.Empty(true);
   // The URIs are complete before a descriptor points into them.
   for (const std::string& uri : mURIs)
-    mDescriptors.push_back(LV2_Descriptor{uri.c_str(), instantiate, IPlugLV2::ConnectPort, IPlugLV2::Activate,
-                                          IPlugLV2::Run, IPlugLV2::Deactivate, IPlugLV2::Cleanup,
-                                          IPlugLV2::ExtensionData});
+  {
+    mDescriptors.push_back(functions);
+    mDescriptors.back().URI = uri.c_str();
+  }
 }
 
 int LV2Descriptors::IOConfigIdx(const LV2_Descriptor* descriptor) const
 {
   for (size_t i = 0; i < mDescriptors.size(); ++i)
     if (descriptor == &mDescriptors[i])
+      return mIOConfigIdx[i];
+  return -1;
+}
+
+int LV2Descriptors::IOConfigIdx(const char* uri) const
+{
+  for (size_t i = 0; uri && i < mURIs.size(); ++i)
+    if (mURIs[i] == uri)
       return mIOConfigIdx[i];
   return -1;
 }

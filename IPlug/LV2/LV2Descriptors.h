@@ -13,14 +13,13 @@ namespace iplug
 /** The LV2 plug-ins one effect becomes: one per channel configuration of its `Config` (a wildcard
  *  configuration has no LV2 form and is left out), in configuration order. Plug-in i's URI is the
  *  effect's base URI followed by "/" and its layout name ("mono", "stereo", …). The descriptors share
- *  the wrapper's functions and the factory's `instantiate`. Built once, at discovery; read-only after. */
+ *  the functions they are made with (the wrapper's and the factory's `instantiate`; none where only
+ *  the URIs are wanted, as in the editor). Built once, at discovery; read-only after. */
 class LV2Descriptors
 {
 public:
-  using InstantiateFunc = LV2_Handle (*)(const LV2_Descriptor*, double, const char*,
-                                         const LV2_Feature* const*);
-
-  LV2Descriptors(const Config& config, const char* baseURI, InstantiateFunc instantiate);
+  /** Every descriptor gets the functions of `functions`, and a URI of its own. */
+  LV2Descriptors(const Config& config, const char* baseURI, const LV2_Descriptor& functions);
   LV2Descriptors(const LV2Descriptors&) = delete;
   LV2Descriptors& operator=(const LV2Descriptors&) = delete;
 
@@ -29,6 +28,11 @@ public:
   const LV2_Descriptor* Get(uint32_t index) const { return index < Count() ? &mDescriptors[index] : nullptr; }
   /** The channel configuration of one of these descriptors, or −1 for any other pointer. */
   int IOConfigIdx(const LV2_Descriptor* descriptor) const;
+  /** The channel configuration of the plug-in with that URI, or −1. */
+  int IOConfigIdx(const char* uri) const;
+  /** The URI of the plug-ins' editor (one for all of them): the base URI followed by "/ui". */
+  static std::string EditorURI(const char* baseURI) { return std::string(baseURI) + "/ui"; }
+  const std::string& EditorURI() const { return mEditorURI; }
   /** The layout name of plug-in `index` ("mono", "stereo", or e.g. "3in-3out"). */
   const std::string& LayoutName(uint32_t index) const { return mLayoutNames[index]; }
 
@@ -36,6 +40,7 @@ public:
   static std::string LayoutName(int nInputs, int nOutputs);
 
 private:
+  std::string mEditorURI;
   std::vector<std::string> mURIs;
   std::vector<std::string> mLayoutNames;
   std::vector<int> mIOConfigIdx;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+
+#include "IOConfig.h"
 
 namespace iplug
 {
@@ -21,6 +24,11 @@ public:
 
   LV2PortLayout(int nInputs, int nOutputs, int nParams)
       : mNInputs(nInputs), mNOutputs(nOutputs), mNParams(nParams)
+  {
+  }
+  /** The ports of a channel configuration (none for a missing one) with `nParams` parameters. */
+  LV2PortLayout(const IOConfig* config, int nParams)
+      : LV2PortLayout(ChannelCount(config, kInput), ChannelCount(config, kOutput), nParams)
   {
   }
 
@@ -56,6 +64,11 @@ public:
   }
 
 private:
+  static int ChannelCount(const IOConfig* config, ERoute direction)
+  {
+    return config ? std::max(config->GetTotalNChannels(direction), 0) : 0;
+  }
+
   int mNInputs;
   int mNOutputs;
   int mNParams;

@@ -14,6 +14,7 @@ constexpr const char* PREFIXES = "@prefix doap: <http://usefulinc.com/ns/doap#> 
                                  "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                                 "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                                  "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
                                  "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
@@ -89,35 +90,49 @@ std::string ClassesOf(const IPlugLV2& plug)
 } // namespace
 
 std::string LV2Turtle::Manifest(const LV2Descriptors& descriptors, const std::string& binaryName,
-                                const std::string& descriptionName)
+                                const std::string& editorBinaryName, const std::string& descriptionName)
 {
   std::string text = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
-  for (uint32_t i = 0; i < descriptors.Count(); ++i)
+                     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+  const auto entry = [&](const std::string& uri, const char* type, const std::string& binary)
+  {
     text.append("<")
-        .append(descriptors.Get(i)->URI)
-        .append(">\n  a lv2:Plugin ;\n  lv2:binary <")
-        .append(binaryName)
+        .append(uri)
+        .append(">\n  a ")
+        .append(type)
+        .append(" ;\n  lv2:binary <")
+        .append(binary)
         .append("> ;\n  rdfs:seeAlso <")
         .append(descriptionName)
         .append("> .\n\n");
+  };
+  for (uint32_t i = 0; i < descriptors.Count(); ++i)
+    entry(descriptors.Get(i)->URI, "lv2:Plugin", binaryName);
+  if (!editorBinaryName.empty())
+    entry(descriptors.EditorURI(), "ui:X11UI", editorBinaryName);
   return text;
 }
 
 std::string LV2Turtle::Description(const LV2Descriptors& descriptors, const std::string& baseURI,
-                                   const std::vector<const IPlugLV2*>& plugs)
+                                   const std::vector<const IPlugLV2*>& plugs, bool withEditor)
 {
   std::string text = PREFIXES;
   if (!plugs.empty())
     text += "<" + baseURI + ">\n  a doap:Project ;\n  doap:name " + Quoted(plugs[0]->GetProductName()) +
             " ;\n  doap:maintainer [ foaf:name " + Quoted(plugs[0]->GetMfrName()) + " ] .\n\n";
+  const std::string editorURI = withEditor ? descriptors.EditorURI() : "";
   for (uint32_t i = 0; i < descriptors.Count() && i < plugs.size(); ++i)
-    text += PluginDescription(descriptors.Get(i)->URI, descriptors.LayoutName(i), baseURI, *plugs[i]);
+    text +=
+        PluginDescription(descriptors.Get(i)->URI, descriptors.LayoutName(i), baseURI, editorURI, *plugs[i]);
+  if (withEditor)
+    text += EditorDescription(editorURI);
   return text;
 }
 
 std::string LV2Turtle::PluginDescription(const std::string& uri, const std::string& layoutName,
-                                         const std::string& baseURI, const IPlugLV2& plug)
+                                         const std::string& baseURI, const std::string& editorURI,
+                                         const IPlugLV2& plug)
 {
   WDL_String version;
   plug.GetPluginVersionStr(version);
@@ -127,7 +142,18 @@ std::string LV2Turtle::PluginDescription(const std::string& uri, const std::stri
          " ;\n  lv2:project <" + baseURI + "> ;\n" + VersionLines(plug.GetPluginVersion(false)) +
          "  lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
          "  lv2:extensionData state:interface ;\n" +
-         Ports(plug) + " .\n\n";
+         (editorURI.empty() ? "" : "  ui:ui <" + editorURI + "> ;\n") + Ports(plug) + " .\n\n";
+}
+
+// The editor lives inside the host's window and draws on the host's idle calls; it tells the host
+// its size and the user's gestures where the host can take them.
+std::string LV2Turtle::EditorDescription(const std::string& editorURI)
+{
+  return "<" + editorURI +
+         ">\n  a ui:X11UI ;\n"
+         "  lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
+         "  lv2:optionalFeature ui:resize , ui:touch ;\n"
+         "  lv2:extensionData ui:idleInterface .\n\n";
 }
 
 std::string LV2Turtle::Ports(const IPlugLV2& plug)

@@ -14,13 +14,14 @@ namespace iplug
 class LV2Turtle
 {
 public:
-  /** manifest.ttl: every plug-in with its binary and its description file (both relative to the bundle). */
+  /** manifest.ttl: every plug-in with its binary and its description file, and the editor with its
+   *  binary (all relative to the bundle); no editor when `editorBinaryName` is empty. */
   static std::string Manifest(const LV2Descriptors& descriptors, const std::string& binaryName,
-                              const std::string& descriptionName);
+                              const std::string& editorBinaryName, const std::string& descriptionName);
   /** The description file: the project at `baseURI`, then plug-in i described from `plugs[i]`, an
-   *  instance of it. */
+   *  instance of it, and with `withEditor` the X11 editor they share. */
   static std::string Description(const LV2Descriptors& descriptors, const std::string& baseURI,
-                                 const std::vector<const IPlugLV2*>& plugs);
+                                 const std::vector<const IPlugLV2*>& plugs, bool withEditor);
 
   /** A parameter's port symbol: its name in lower case, every other character than a letter or digit
    *  an underscore ("Output Gain" → "output_gain"); "_" first when it would start with a digit;
@@ -37,7 +38,9 @@ public:
 
 private:
   static std::string PluginDescription(const std::string& uri, const std::string& layoutName,
-                                       const std::string& baseURI, const IPlugLV2& plug);
+                                       const std::string& baseURI, const std::string& editorURI,
+                                       const IPlugLV2& plug);
+  static std::string EditorDescription(const std::string& editorURI);
   static std::string Ports(const IPlugLV2& plug);
   static std::string ControlPort(const IPlugLV2& plug, int paramIdx, const std::string& symbol);
   static std::string Quoted(const std::string& text);
