@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "IGraphics.h"
 #include "LV2Features.h"
 
 namespace iplug
@@ -47,22 +46,6 @@ IPlugLV2UI::~IPlugLV2UI()
 {
   if (mBundle)
     CFRelease(mBundle);
-}
-
-unsigned long IPlugLV2UI::Open(unsigned long parent)
-{
-  const unsigned long window = reinterpret_cast<unsigned long>(OpenWindow(reinterpret_cast<void*>(parent)));
-  if (const igraphics::IGraphics* ui = GetUI(); window && ui && mResize)
-  {
-    // The window's size in pixels: the editor's at its draw scale, at the screen's scale.
-    auto pixels = [ui](int size)
-    {
-      return static_cast<int>(static_cast<float>(static_cast<int>(size * ui->GetDrawScale())) *
-                              ui->GetScreenScale());
-    };
-    mResize->ui_resize(mResize->handle, pixels(ui->Width()), pixels(ui->Height()));
-  }
-  return window;
 }
 
 void IPlugLV2UI::Cleanup(LV2UI_Handle handle) noexcept

@@ -28,10 +28,6 @@ public:
 
   const LV2PortLayout& Ports() const { return mPorts; }
 
-  /** Opens the editor as a child of the host's window `parent` and tells the host its size; the
-   *  editor's X window, or 0 when it could not open. */
-  unsigned long Open(unsigned long parent);
-
   // The descriptor's functions. Each is `noexcept`; `handle` is an IPlugLV2UI.
 
   static void Cleanup(LV2UI_Handle handle) noexcept;
@@ -48,7 +44,8 @@ public:
   void BeginInformHostOfParamChange(int paramIdx) override;
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void EndInformHostOfParamChange(int paramIdx) override;
-  /** Tells the host the editor's new size; the editor resizes its own window either way. */
+  /** Tells the host the editor's size, when it opens and whenever it changes; the editor resizes
+   *  its own window either way. */
   bool EditorResize(int viewWidth, int viewHeight) override;
 
   /** The editor sends no MIDI. */

@@ -47,10 +47,11 @@ public:
         return nullptr;
       auto plug = std::make_unique<Plug>(InstanceInfo{configIdx, 44100., pluginURI, features, write,
                                                       controller, bundlePath ? bundlePath : ""});
-      const unsigned long window = plug->Open(parent);
+      // Opened inside the host's window, the editor's view is an X window whose id is the widget.
+      void* window = plug->OpenWindow(reinterpret_cast<void*>(parent));
       if (!window)
         return nullptr;
-      *widget = reinterpret_cast<LV2UI_Widget>(window);
+      *widget = window;
       return static_cast<IPlugLV2UI*>(plug.release());
     }
     catch (...)
