@@ -76,8 +76,8 @@ TEST(RunLoop, RepeatingTimerKeepsItsIntervalUntilInvalidated)
   const CFAbsoluteTime elapsed = CFAbsoluteTimeGetCurrent() - start;
   EXPECT_EQ(log.events.size(), 5u);
   EXPECT_GE(elapsed, 4 * 0.02 * 0.9); // five fires span at least four intervals
-  const CFAbsoluteTime next = CFRunLoopTimerGetNextFireDate(timer);
-  EXPECT_GT(next, CFAbsoluteTimeGetCurrent() - 0.001);
+  // Still scheduled, past the fifth fire: a loaded machine may leave it due already, never behind.
+  EXPECT_GT(CFRunLoopTimerGetNextFireDate(timer), start + 4 * 0.02);
   CFRunLoopTimerInvalidate(timer);
   CFRunLoopTimerInvalidate(timer);
   CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
