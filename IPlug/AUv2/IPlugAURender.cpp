@@ -16,6 +16,9 @@ namespace
 // The most buffers one input bus can be pulled into.
 constexpr int MAX_PULL_BUFFERS = 128;
 constexpr size_t MAX_MIDI_PACKET_LIST_SIZE = 65536;
+// The longest slice a host may ask for: about 20 s at 48 kHz, far beyond any host's, while the
+// scratch buffers it sizes stay small enough to be written through without exhausting memory.
+constexpr UInt32 MAX_FRAMES_PER_SLICE = 1u << 20;
 
 // An AudioBufferList with room for MAX_PULL_BUFFERS buffers, on the stack of the render call.
 struct PullList
@@ -219,17 +222,17 @@ OSStatus IPlugAU::SetStreamFormat(AudioUnitScope scope, AudioUnitElement busIdx,
   BusChannels* bus = GetBus(scope, busIdx);
   if (!bus)
     return kAudioUnitErr_InvalidProperty;
+  // The bus is judged as unset, so that its own old count does not rule the new one out; a refused
+  // format leaves the old count in place.
+  const int previous = bus->mNHostChannels;
   bus->mNHostChannels = 0;
   const bool accepted =
       format.mChannelsPerFrame > 0 && format.mChannelsPerFrame <= MAX_PULL_BUFFERS &&
       IsRenderableFormat(format) &&
       CheckLegalIO(scope, static_cast<int>(busIdx), static_cast<int>(format.mChannelsPerFrame));
-  if (accepted)
-  {
-    bus->mNHostChannels = static_cast<int>(format.mChannelsPerFrame);
-    if (format.mSampleRate > 0.)
-      ChangeSampleRate(format.mSampleRate);
-  }
+  bus->mNHostChannels = accepted ? static_cast<int>(format.mChannelsPerFrame) : previous;
+  if (accepted && format.mSampleRate > 0.)
+    ChangeSampleRate(format.mSampleRate);
   AssessInputConnections();
   return accepted ? OSStatus{noErr} : OSStatus{kAudioUnitErr_InvalidProperty};
 }
@@ -289,7 +292,7 @@ OSStatus IPlugAU::SetRenderCallback(AudioUnitScope scope, AudioUnitElement busId
 
 OSStatus IPlugAU::SetMaxFramesPerSlice(UInt32 nFrames)
 {
-  if (nFrames == 0 || nFrames > static_cast<UInt32>(INT_MAX))
+  if (nFrames == 0 || nFrames > MAX_FRAMES_PER_SLICE)
     return kAudioUnitErr_InvalidPropertyValue;
   // Scratch first: a failure leaves the block size, and so every render bound, as it was.
   if (!ResizeScratchBuffers(static_cast<int>(nFrames)) || !SetBlockSize(static_cast<int>(nFrames)))

@@ -324,12 +324,27 @@ TEST(AUProperties, WritesAreStoredOrRefused)
   ASSERT_EQ(unit.Get(kAudioUnitProperty_SampleRate, GLOBAL, 0, rate), noErr);
   EXPECT_EQ(rate, 48000.);
 
+  // Up to 2^20 frames: a host's garbage must not size buffers of gigabytes.
+  EXPECT_EQ(unit.Set(kAudioUnitProperty_MaximumFramesPerSlice, GLOBAL, 0, UInt32{1u << 20}), noErr);
   EXPECT_EQ(unit.Set(kAudioUnitProperty_MaximumFramesPerSlice, GLOBAL, 0, UInt32{1024}), noErr);
-  EXPECT_EQ(unit.Set(kAudioUnitProperty_MaximumFramesPerSlice, GLOBAL, 0, UInt32{0}),
-            kAudioUnitErr_InvalidPropertyValue);
+  for (UInt32 bad : {0u, (1u << 20) + 1, 0x7fffffffu, 0xffffffffu})
+    EXPECT_EQ(unit.Set(kAudioUnitProperty_MaximumFramesPerSlice, GLOBAL, 0, bad),
+              kAudioUnitErr_InvalidPropertyValue)
+        << bad;
   UInt32 frames = 0;
   ASSERT_EQ(unit.Get(kAudioUnitProperty_MaximumFramesPerSlice, GLOBAL, 0, frames), noErr);
   EXPECT_EQ(frames, 1024u);
+
+  // A refused format leaves the bus with the one it had.
+  ASSERT_EQ(unit.Set(kAudioUnitProperty_StreamFormat, INPUT, 0, FloatFormat(48000., 1)), noErr);
+  for (UInt32 channels : {0u, 3u})
+    EXPECT_EQ(unit.Set(kAudioUnitProperty_StreamFormat, INPUT, 0, FloatFormat(96000., channels)),
+              BAD_PROPERTY)
+        << channels;
+  AudioStreamBasicDescription format{};
+  ASSERT_EQ(unit.Get(kAudioUnitProperty_StreamFormat, INPUT, 0, format), noErr);
+  EXPECT_EQ(format.mChannelsPerFrame, 1u);
+  EXPECT_EQ(format.mSampleRate, 48000.);
 
   EXPECT_EQ(unit.Set(kAudioUnitProperty_BypassEffect, GLOBAL, 0, UInt32{1}), noErr);
   UInt32 bypassed = 0;

@@ -223,13 +223,15 @@ TEST(AURenderRefusals, AStereoInputDoesNotFitAMonoOutputOnceInitialized)
   integers.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
   integers.mBitsPerChannel = 16;
   HostedUnit fresh;
+  AudioStreamBasicDescription before{};
+  ASSERT_EQ(fresh.Get(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, before), noErr);
   for (const AudioStreamBasicDescription& format :
        {FloatFormat(44100., 3), FloatFormat(44100., 0), interleaved, integers})
     EXPECT_EQ(fresh.Set(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, format),
               kAudioUnitErr_InvalidProperty);
   AudioStreamBasicDescription read{};
   ASSERT_EQ(fresh.Get(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, read), noErr);
-  EXPECT_EQ(read.mChannelsPerFrame, 0u); // a refused format leaves the bus with no channels
+  EXPECT_EQ(read.mChannelsPerFrame, before.mChannelsPerFrame); // a refused format changes nothing
   EXPECT_EQ(fresh.Set(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, FloatFormat(44100., 2)),
             noErr);
 }
