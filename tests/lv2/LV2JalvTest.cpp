@@ -109,6 +109,17 @@ bool HasCurve(Display* display, Window editor)
 class LV2Jalv : public HostCommandFixture
 {
 protected:
+  /** The session's sine into the plug-in's inputs, its outputs into the session's recorder. */
+  static void PlayThrough(const JackSession& session, const std::string& client)
+  {
+    for (int c = 0; c < 2; ++c)
+    {
+      const std::string side = c == 0 ? "_l" : "_r";
+      ASSERT_TRUE(session.Connect(session.SourcePort(c), client + ":in" + side));
+      ASSERT_TRUE(session.Connect(client + ":out" + side, session.SinkPort(c)));
+    }
+  }
+
   // The steady-state level of the session's sine through the effect, rendered offline.
   static double ExpectedRms(const Settings& settings)
   {
@@ -134,12 +145,7 @@ TEST_F(LV2Jalv, RunsThePlugInLiveAndSetsAControl)
   ASSERT_TRUE(jalv.Start({"jalv", "-x", "-n", "hb", "-c", "drive=24", std::string(LV2_URI) + "/stereo"},
                          {session.ServerVariable(), "LV2_PATH=" + PathOf("lv2")}, PathOf("jalv.log")));
   ASSERT_TRUE(session.WaitForPort("hb:out_r", 15.)) << Slurp(PathOf("jalv.log"));
-  for (int c = 0; c < 2; ++c)
-  {
-    const std::string side = c == 0 ? "_l" : "_r";
-    ASSERT_TRUE(session.Connect(session.SourcePort(c), "hb:in" + side));
-    ASSERT_TRUE(session.Connect("hb:out" + side, session.SinkPort(c)));
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayThrough(session, "hb"));
 
   session.Take(0.5); // the connections settle and the voices' envelopes reach their level
   const auto driven = session.Take(0.5);
@@ -176,12 +182,7 @@ TEST_F(LV2Jalv, ShowsTheEditorAndKeepsItsKnobsAndTheHostInStep)
       jalv.Start({"jalv.gtk3", "-x", "-n", "hbui", "-c", "drive=48", std::string(LV2_URI) + "/stereo"},
                  {session.ServerVariable(), "LV2_PATH=" + PathOf("lv2")}, PathOf("jalv.log")));
   ASSERT_TRUE(session.WaitForPort("hbui:out_r", 15.)) << Slurp(PathOf("jalv.log"));
-  for (int c = 0; c < 2; ++c)
-  {
-    const std::string side = c == 0 ? "_l" : "_r";
-    ASSERT_TRUE(session.Connect(session.SourcePort(c), "hbui:in" + side));
-    ASSERT_TRUE(session.Connect("hbui:out" + side, session.SinkPort(c)));
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayThrough(session, "hbui"));
 
   XTestInput input;
   Display* display = input.GetDisplay();
