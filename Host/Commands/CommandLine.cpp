@@ -247,8 +247,9 @@ std::string CommandLine::Usage()
          "  -h, --help         show this help\n"
          "  --                 end of options: what follows are operands, e.g. a file named -x.wav\n"
          "\n"
-         "Without --bundle the unit is looked up in the folders of AUDIO_UNIT_PATH, then in the\n"
-         "build tree, then in ~/.local/lib/audio-units.\n";
+         "Without --bundle the unit is looked up in the folders of AUDIO_UNIT_PATH, then beside\n"
+         "this command and in ../lib/audio-units from there, then in ~/.local/lib/audio-units;\n"
+         "the first bundle of the unit that loads is used, and warnings name the others.\n";
 }
 
 } // namespace host

@@ -1,8 +1,10 @@
 #include "Unit/BundleLocator.h"
 
 #include "Console/HostError.h"
+#include "Console/Messages.h"
 #include "Unit/CFConversion.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -15,6 +17,7 @@ namespace
 {
 
 constexpr const char* SEARCH_PATH_VARIABLE = "AUDIO_UNIT_PATH";
+constexpr const char* DEFAULT_FOLDER = "/.local/lib/audio-units"; // below $HOME
 
 // A four-character code ("aufx") as the platform's 32-bit value; nothing for any other length.
 constexpr std::optional<UInt32> CodeOf(std::string_view text)
@@ -34,16 +37,48 @@ static_assert(CodeOf(HB_HOST_AU_TYPE) && CodeOf(HB_HOST_AU_SUBTYPE) && CodeOf(HB
 constexpr AudioComponentDescription EFFECT_DESCRIPTION = {
     *CodeOf(HB_HOST_AU_TYPE), *CodeOf(HB_HOST_AU_SUBTYPE), *CodeOf(HB_HOST_AU_MANUFACTURER), 0, 0};
 
-std::string SearchPath()
+// The folders of a colon-separated search path, empty entries left out.
+std::vector<std::string> SplitSearchPath(std::string_view path)
 {
-  const char* value = std::getenv(SEARCH_PATH_VARIABLE);
-  return value ? value : "";
+  std::vector<std::string> folders;
+  while (!path.empty())
+  {
+    const size_t colon = path.find(':');
+    if (colon != 0)
+      folders.emplace_back(path.substr(0, colon));
+    path = colon == std::string_view::npos ? std::string_view() : path.substr(colon + 1);
+  }
+  return folders;
 }
 
-void SetSearchPath(const std::string& path)
+// The Name.component entries of a folder in name order; none when it cannot be read.
+std::vector<std::string> ComponentBundlesIn(const std::string& folder)
 {
-  if (setenv(SEARCH_PATH_VARIABLE, path.c_str(), 1) != 0)
-    throw HostError("cannot set " + std::string(SEARCH_PATH_VARIABLE));
+  std::vector<std::string> bundles;
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(folder, error))
+  {
+    const std::string name = item.path().filename().string();
+    if (name.size() > std::string_view(".component").size() && name.ends_with(".component"))
+      bundles.push_back(item.path().string());
+  }
+  std::sort(bundles.begin(), bundles.end());
+  return bundles;
+}
+
+bool HasEffectCodes(const AudioComponentDescription& description)
+{
+  return description.componentType == EFFECT_DESCRIPTION.componentType &&
+         description.componentSubType == EFFECT_DESCRIPTION.componentSubType &&
+         description.componentManufacturer == EFFECT_DESCRIPTION.componentManufacturer;
+}
+
+std::string Join(const std::vector<std::string>& items)
+{
+  std::string text;
+  for (const std::string& item : items)
+    text += (text.empty() ? "" : ", ") + item;
+  return text;
 }
 
 // Component codes in Info.plist are four-character strings or plain numbers.
@@ -60,55 +95,109 @@ std::optional<UInt32> ReadCode(CFDictionaryRef entry, const char* key)
 
 AudioComponent BundleLocator::Find(const std::optional<std::string>& bundlePath)
 {
-  return bundlePath ? FindInBundle(*bundlePath) : FindDefault();
+  return bundlePath ? Load(ReadBundleEntry(*bundlePath)) : FindOnSearchPath();
 }
 
-AudioComponent BundleLocator::FindDefault()
+AudioComponent BundleLocator::FindOnSearchPath()
 {
-  const std::string userPath = SearchPath();
-  const std::string ownFolders = OwnBundleFolders();
-  SetSearchPath(userPath.empty() ? ownFolders : userPath + ":" + ownFolders);
-  if (AudioComponent component = AudioComponentFindNext(nullptr, &EFFECT_DESCRIPTION))
-    return component;
-  throw HostError("Harrowbinder.component not found in " +
-                  (userPath.empty() ? std::string() : "AUDIO_UNIT_PATH (" + userPath + "), ") + ownFolders +
-                  " or ~/.local/lib/audio-units; build or install it, or give its path with --bundle");
+  const std::vector<std::string> folders = SearchFolders();
+  const std::vector<BundleEntry> bundles = EffectBundlesIn(folders);
+  for (auto bundle = bundles.begin(); bundle != bundles.end(); ++bundle)
+    if (AudioComponent component = LoadOrWarn(*bundle))
+    {
+      for (auto other = std::next(bundle); other != bundles.end(); ++other)
+        Warn("ignoring " + other->mPath + ", which holds the same unit; using " + bundle->mPath);
+      return component;
+    }
+  if (!bundles.empty())
+    throw HostError("no Harrowbinder.component found in " + Join(folders) +
+                    " loads (see the warnings above); give a working one with --bundle");
+  throw HostError("Harrowbinder.component not found in " + Join(folders) +
+                  "; build or install it, or give its path with --bundle");
 }
 
-std::string BundleLocator::OwnBundleFolders()
+// AUDIO_UNIT_PATH first, so that it takes precedence; the host's own folders make a fresh build or
+// installation work without setup; a folder named twice is searched once.
+std::vector<std::string> BundleLocator::SearchFolders()
 {
+  const char* userPath = std::getenv(SEARCH_PATH_VARIABLE);
+  std::vector<std::string> folders = SplitSearchPath(userPath ? userPath : "");
   std::error_code error;
-  const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-  return folder.string() + ":" + (folder.parent_path() / "lib" / "audio-units").string();
+  const std::filesystem::path own = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  folders.push_back(own.string());
+  folders.push_back((own.parent_path() / "lib" / "audio-units").string());
+  if (const char* home = std::getenv("HOME"); home && *home)
+    folders.push_back(std::string(home) + DEFAULT_FOLDER);
+  std::vector<std::string> distinct;
+  std::vector<std::filesystem::path> seen;
+  for (const std::string& folder : folders)
+  {
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(folder, error);
+    if (std::find(seen.begin(), seen.end(), canonical) == seen.end())
+    {
+      seen.push_back(canonical);
+      distinct.push_back(folder);
+    }
+  }
+  return distinct;
 }
 
-// The named bundle itself is loaded and its factory registered in this process, so that no other
-// bundle with the same codes, earlier on the search path, can stand in for it.
-AudioComponent BundleLocator::FindInBundle(const std::string& bundlePath)
+std::vector<BundleLocator::BundleEntry>
+BundleLocator::EffectBundlesIn(const std::vector<std::string>& folders)
 {
-  CFRef<CFStringRef> factoryName;
-  const AudioComponentDescription description = ReadBundleDescription(bundlePath, factoryName);
-  const CFRef<CFStringRef> path = MakeCFString(bundlePath);
+  std::vector<BundleEntry> bundles;
+  for (const std::string& folder : folders)
+    for (const std::string& path : ComponentBundlesIn(folder))
+      try
+      {
+        BundleEntry entry = ReadBundleEntry(path);
+        if (HasEffectCodes(entry.mDescription))
+          bundles.push_back(std::move(entry));
+      }
+      catch (const HostError& error)
+      {
+        Warn(std::string("skipping a bundle: ") + error.what());
+      }
+  return bundles;
+}
+
+AudioComponent BundleLocator::LoadOrWarn(const BundleEntry& entry)
+{
+  try
+  {
+    return Load(entry);
+  }
+  catch (const HostError& error)
+  {
+    Warn(error.what());
+    return nullptr;
+  }
+}
+
+// The bundle itself is loaded and its factory registered in this process, so that no other bundle with
+// the same codes can stand in for it.
+AudioComponent BundleLocator::Load(const BundleEntry& entry)
+{
+  const CFRef<CFStringRef> path = MakeCFString(entry.mPath);
   const CFRef<CFURLRef> url(
       CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path.Get(), kCFURLPOSIXPathStyle, true));
   const CFRef<CFBundleRef> bundle(CFBundleCreate(kCFAllocatorDefault, url.Get()));
   if (!CFBundleLoadExecutable(bundle.Get()))
   {
     const char* reason = dlerror(); // the loader's own message, when it got as far as the loader
-    throw HostError("cannot load the bundle " + bundlePath + ": " +
+    throw HostError("cannot load the bundle " + entry.mPath + ": " +
                     (reason ? reason : "its binary is missing"));
   }
   const auto factory = reinterpret_cast<AudioComponentFactoryFunction>(
-      CFBundleGetFunctionPointerForName(bundle.Get(), factoryName.Get()));
+      CFBundleGetFunctionPointerForName(bundle.Get(), entry.mFactoryName.Get()));
   if (!factory)
-    throw HostError("the bundle " + bundlePath + " lacks its factory function " +
-                    ToString(factoryName.Get()));
-  const CFRef<CFStringRef> name = MakeCFString(std::filesystem::path(bundlePath).stem().string());
-  return AudioComponentRegister(&description, name.Get(), 0, factory);
+    throw HostError("the bundle " + entry.mPath + " lacks its factory function " +
+                    ToString(entry.mFactoryName.Get()));
+  const CFRef<CFStringRef> name = MakeCFString(std::filesystem::path(entry.mPath).stem().string());
+  return AudioComponentRegister(&entry.mDescription, name.Get(), 0, factory);
 }
 
-AudioComponentDescription BundleLocator::ReadBundleDescription(const std::string& bundlePath,
-                                                               CFRef<CFStringRef>& factoryName)
+BundleLocator::BundleEntry BundleLocator::ReadBundleEntry(const std::string& bundlePath)
 {
   std::error_code error;
   if (!std::filesystem::is_directory(bundlePath, error))
@@ -134,8 +223,9 @@ AudioComponentDescription BundleLocator::ReadBundleDescription(const std::string
   if (!factory)
     throw HostError("the AudioComponents entry of " + bundlePath +
                     " lacks a valid type, subtype, manufacturer or factory function");
-  factoryName = CFRef<CFStringRef>(static_cast<CFStringRef>(CFRetain(factory)));
-  return {*type, *subtype, *manufacturer, 0, 0};
+  return {bundlePath,
+          {*type, *subtype, *manufacturer, 0, 0},
+          CFRef<CFStringRef>(static_cast<CFStringRef>(CFRetain(factory)))};
 }
 
 } // namespace host

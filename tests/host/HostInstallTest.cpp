@@ -58,6 +58,20 @@ TEST_F(HostInstallTest, TheInstalledHostAndBundleWorkFromAnyFolder)
   const Result named =
       Shell("AUDIO_UNIT_PATH=" + Quote(PathOf("elsewhere")) + " " + host + " info", PathOf(""), PathOf(""));
   EXPECT_EQ(named.mStatus, 0) << named.mOut;
+
+  // When no bundle found loads, the command fails and says why each did not.
+  const std::string broken = PathOf("broken/Harrowbinder.component");
+  fs::create_directories(PathOf("broken"));
+  fs::copy(PathOf("elsewhere/Harrowbinder.component"), broken, fs::copy_options::recursive);
+  std::ofstream(broken + "/Contents/MacOS/Harrowbinder", std::ios::trunc) << "not a binary\n";
+  const Result none =
+      Shell("AUDIO_UNIT_PATH=" + Quote(PathOf("broken")) + " " + host + " info", PathOf(""), PathOf(""));
+  EXPECT_EQ(none.mStatus, 1) << none.mOut;
+  EXPECT_NE(none.mOut.find("warning: cannot load the bundle " + broken + ": " + broken), std::string::npos)
+      << none.mOut;
+  EXPECT_NE(none.mOut.find("harrowbinder-host: no Harrowbinder.component found in " + PathOf("broken")),
+            std::string::npos)
+      << none.mOut;
 }
 
 } // namespace
@@ -88,6 +102,48 @@ TEST_F(HostBundleTest, TheNamedBundleIsTheOneLoaded)
             std::string::npos)
       << broken.mErr;
   EXPECT_NE(broken.mErr.find("Contents/MacOS/Harrowbinder"), std::string::npos) << broken.mErr;
+}
+
+} // namespace
+
+namespace
+{
+
+using HostSearchTest = HostCommandFixture;
+
+// Without --bundle, the first bundle of the unit on the search path that loads is used: a broken one
+// before it is named with the loader's reason, and the copies after it are named as ignored.
+TEST_F(HostSearchTest, TheFirstBundleThatLoadsWinsAndTheOthersAreNamed)
+{
+  const fs::path built = fs::path(HB_BUILD_DIR) / "Harrowbinder.component";
+  const std::string units = PathOf("units");
+  fs::create_directories(units + "/Empty.component");
+  for (const char* name : {"Aaa", "Bbb", "Ccc"})
+    fs::copy(built, units + "/" + name + ".component", fs::copy_options::recursive);
+  std::ofstream(units + "/Aaa.component/Contents/MacOS/Harrowbinder", std::ios::trunc) << "not a binary\n";
+
+  // The loader names every binary it opens on stderr, beside the host's warnings.
+  const Result result = RunShell("env AUDIO_UNIT_PATH=" + Quote(units) + " HOME=" + Quote(PathOf("")) +
+                                 " LD_DEBUG=files " + Quote(HB_HOST_COMMAND) + " info");
+  ASSERT_EQ(result.mStatus, 0) << result.mErr;
+  const std::string& err = result.mErr;
+  const std::string warning = "harrowbinder-host: warning: ";
+  EXPECT_NE(err.find(warning + "cannot load the bundle " + units + "/Aaa.component: " + units +
+                     "/Aaa.component/Contents/MacOS/Harrowbinder: "),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find(warning + "skipping a bundle: not an audio unit bundle"), std::string::npos) << err;
+  for (const std::string& ignored : {units + "/Ccc.component", built.string()})
+    EXPECT_NE(err.find(warning + "ignoring " + ignored + ", which holds the same unit; using " + units +
+                       "/Bbb.component\n"),
+              std::string::npos)
+        << err;
+  EXPECT_NE(err.find("file=" + units + "/Bbb.component/Contents/MacOS/Harrowbinder"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("file=" + units + "/Ccc.component/Contents/MacOS/Harrowbinder"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("file=" + built.string() + "/Contents/MacOS/Harrowbinder"), std::string::npos) << err;
+  EXPECT_NE(result.mOut.find("Harrowbinder"), std::string::npos) << result.mOut;
 }
 
 } // namespace
