@@ -49,7 +49,7 @@ mode_t NewFileMode()
 
 } // namespace
 
-PendingFile::PendingFile(const std::string& destination) : mDestination(Resolve(destination, mMode))
+PendingFile::PendingFile(const std::string& destination) : mDestination(Resolve(destination, mAttributes))
 {
   const std::filesystem::path path(mDestination);
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
@@ -73,12 +73,23 @@ PendingFile::~PendingFile()
 
 void PendingFile::Commit()
 {
-  const bool moded = fchmod(mDescriptor, mMode) == 0;
+  KeepOwnership();
+  const bool moded = fchmod(mDescriptor, mAttributes.mMode) == 0; // after fchown, which may clear set-id bits
   if (close(std::exchange(mDescriptor, -1)) != 0 || !moded)
     throw HostError(SystemError("cannot write", mDestination));
   if (std::rename(mTemporary.c_str(), mDestination.c_str()) != 0)
     throw HostError(SystemError("cannot write", mDestination));
   mCommitted = true;
+}
+
+// Only root may give a file away, and a user may give it only a group of theirs: the owner and group
+// are kept as far as allowed, and what is not allowed never fails the write.
+void PendingFile::KeepOwnership() const
+{
+  if (fchown(mDescriptor, mAttributes.mOwner, mAttributes.mGroup) == 0)
+    return;
+  const int groupKept = fchown(mDescriptor, static_cast<uid_t>(-1), mAttributes.mGroup);
+  static_cast<void>(groupKept); // when not, the file stays in the writer's group
 }
 
 void PendingFile::RefuseToReplace(const std::string& destination, const std::string& input)
@@ -88,14 +99,14 @@ void PendingFile::RefuseToReplace(const std::string& destination, const std::str
     throw HostError("refusing to write over the input " + input + "; choose another output file");
 }
 
-std::string PendingFile::Resolve(const std::string& destination, mode_t& mode)
+std::string PendingFile::Resolve(const std::string& destination, Attributes& attributes)
 {
   struct stat entry = {};
   if (lstat(destination.c_str(), &entry) != 0)
   {
     if (errno != ENOENT)
       throw HostError(SystemError("cannot write", destination));
-    mode = NewFileMode();
+    attributes.mMode = NewFileMode();
     return destination;
   }
   if (S_ISLNK(entry.st_mode))
@@ -107,13 +118,13 @@ std::string PendingFile::Resolve(const std::string& destination, mode_t& mode)
     if (!S_ISREG(target.st_mode))
       throw HostError("refusing to write through the link " + destination + ": it leads to " +
                       KindOf(target.st_mode) + ", " + resolved);
-    mode = target.st_mode & 07777;
+    attributes = {target.st_mode & 07777, target.st_uid, target.st_gid};
     return resolved;
   }
   if (!S_ISREG(entry.st_mode))
     throw HostError("refusing to replace " + destination + ": it is " + KindOf(entry.st_mode) +
                     ", not a regular file");
-  mode = entry.st_mode & 07777;
+  attributes = {entry.st_mode & 07777, entry.st_uid, entry.st_gid};
   return destination;
 }
 

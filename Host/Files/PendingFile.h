@@ -13,7 +13,9 @@ namespace host
  *  Only a regular file or a new path is written. A symbolic link is followed to the regular file it
  *  names, which is replaced while the link stays; a link to anything else or to nothing, a device, a
  *  FIFO, a socket or a folder is refused. The temporary file is private (0600) while it is written; the
- *  finished file keeps the mode of the file it replaces, and a new one gets that of any new file. */
+ *  finished file keeps the mode of the file it replaces, and its owner and group as far as the process
+ *  may set them (a user keeps only a group of theirs; root keeps both); a new one gets the mode of any
+ *  new file. */
 class PendingFile
 {
 public:
@@ -28,17 +30,26 @@ public:
   /** The open descriptor of the temporary file; it stays owned by this object. */
   int GetDescriptor() const noexcept { return mDescriptor; }
 
-  /** Gives the file its final mode, closes it and renames it to the destination. */
+  /** Gives the file its final owner and mode, closes it and renames it to the destination. */
   void Commit();
 
   /** A HostError when `destination` names the same file as `input` (also through a link). */
   static void RefuseToReplace(const std::string& destination, const std::string& input);
 
 private:
-  /** The regular file or new path that `destination` leads to, and the mode the result will have. */
-  static std::string Resolve(const std::string& destination, mode_t& mode);
+  /** What the finished file takes over from the file it replaces. */
+  struct Attributes
+  {
+    mode_t mMode = 0;
+    uid_t mOwner = static_cast<uid_t>(-1); // -1: the writer's, as for a new file
+    gid_t mGroup = static_cast<gid_t>(-1);
+  };
 
-  mode_t mMode = 0; // before mDestination, whose initialiser sets it
+  /** The regular file or new path that `destination` leads to, and what the result takes over. */
+  static std::string Resolve(const std::string& destination, Attributes& attributes);
+  void KeepOwnership() const;
+
+  Attributes mAttributes; // before mDestination, whose initialiser sets it
   std::string mDestination;
   std::string mTemporary;
   int mDescriptor = -1;

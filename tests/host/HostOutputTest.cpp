@@ -131,6 +131,56 @@ TEST_F(HostOutputTest, KeepsTheModeOfAReplacedFile)
   EXPECT_EQ(ModeOf(PathOf("new.wav")) & 07777, 0644u);
 }
 
+// A replaced file keeps its owner and group as far as the writer may set them: root keeps both; a user
+// who may not give the file away still keeps a group of theirs, and the write never fails for the rest.
+TEST_F(HostOutputTest, KeepsTheOwnerAndGroupOfAReplacedFile)
+{
+  struct Case
+  {
+    std::string mRunAs; // a command prefix that runs the host as another user, or nothing
+    uid_t mOwner;
+    gid_t mGroup;
+    uid_t mExpectedOwner;
+  };
+  std::vector<Case> cases;
+  constexpr uid_t USER = 65534; // nobody, in a supplementary group it may hand the file
+  constexpr gid_t GROUP = 23456;
+  if (geteuid() == 0)
+  {
+    cases.push_back({"", 12345, GROUP, 12345});
+    cases.push_back({"setpriv --reuid=" + std::to_string(USER) + " --regid=" + std::to_string(USER) +
+                         " --groups=" + std::to_string(GROUP) + " ",
+                     0, GROUP, USER});
+    // The other user needs to reach the input and to write in the output's folder.
+    fs::permissions(PathOf(""), fs::perms::all);
+  }
+  else
+  {
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    groups.resize(
+        static_cast<size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != getegid(); });
+    if (other == groups.end())
+      GTEST_SKIP() << "as a user in no second group, no group can be handed over; root runs this fully";
+    cases.push_back({"", geteuid(), *other, geteuid()});
+  }
+
+  const std::string path = PathOf("out.wav");
+  for (const Case& test : cases)
+    for (const std::string& command : {Render(path), "preset save " + Quote(path)})
+    {
+      std::ofstream(path) << "old";
+      ASSERT_EQ(chown(path.c_str(), test.mOwner, test.mGroup), 0);
+      const Result result = RunShell(test.mRunAs + Quote(HB_HOST_COMMAND) + " " + command);
+      ASSERT_EQ(result.mStatus, 0) << test.mRunAs << command << ": " << result.mErr;
+      struct stat entry = {};
+      ASSERT_EQ(stat(path.c_str(), &entry), 0);
+      EXPECT_EQ(entry.st_uid, test.mExpectedOwner) << test.mRunAs << command;
+      EXPECT_EQ(entry.st_gid, test.mGroup) << test.mRunAs << command;
+      fs::remove(path);
+    }
+}
+
 // While the output is written, its temporary file is readable by its owner only, whatever the umask.
 TEST_F(HostOutputTest, TheTemporaryFileIsPrivate)
 {
