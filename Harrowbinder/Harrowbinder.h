@@ -33,7 +33,7 @@ public:
   /** [audio thread] no allocation, no lock */
   void ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept override;
 
-  /** The knobs the last layout made, Output Gain first. [main thread] */
+  /** [main thread] The knobs the last layout made, Output Gain first. */
   const std::vector<ControlItem>& GetControlItems() const { return mControlItems; }
 
 private:

@@ -10,12 +10,10 @@ namespace iplug::igraphics
 
 class IGraphics;
 
-/** The editor delegate of a plug-in whose editor is a graphics context. It makes the context on
- *  demand through the make-graphics function, lets the layout function fill it with controls,
- *  forwards values, messages and MIDI from the plug-in to the controls, and remembers the editor's
- *  size and scale while the editor is closed, so that it reopens as the user left it.
- *
- *  Threads: main thread only. */
+/** [main thread] The editor delegate of a plug-in whose editor is a graphics context. It makes the
+ *  context on demand through the make-graphics function, lets the layout function fill it with
+ *  controls, forwards values, messages and MIDI from the plug-in to the controls, and remembers the
+ *  editor's size and scale while the editor is closed, so that it reopens as the user left it. */
 class IGEditorDelegate : public IEditorDelegate
 {
 public:

@@ -39,9 +39,10 @@ class IGEditorDelegate;
 class IPopupMenuControl;
 class ITextEntryControl;
 
-/** The graphics context of one open editor. It owns the controls, collects the regions that must
- *  be redrawn and draws them through the abstract drawing operations below, routes pointer, key
- *  and drop events to the controls, resizes and rescales the editor, and opens parameter prompts.
+/** [main thread] The graphics context of one open editor. It owns the controls, collects the
+ *  regions that must be redrawn and draws them through the abstract drawing operations below,
+ *  routes pointer, key and drop events to the controls, resizes and rescales the editor, and opens
+ *  parameter prompts.
  *
  *  Three layers make one usable object: this class holds the logic; a drawing backend derives
  *  from it and implements the path, fill, stroke, bitmap and text operations; a platform class
@@ -52,8 +53,8 @@ class ITextEntryControl;
  *  user's zoom, the screen scale the display's backing factor; a pixel is 1 / (draw scale x screen
  *  scale) editor units.
  *
- *  Threads: main thread only. Loading goes through process-wide caches guarded by their own
- *  mutexes, so several editors may live in one process. */
+ *  Loading goes through process-wide caches guarded by their own mutexes, so several editors may
+ *  live in one process. */
 class IGraphics
 {
 public:

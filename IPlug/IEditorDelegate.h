@@ -29,7 +29,7 @@ public:
   IEditorDelegate(const IEditorDelegate&) = delete;
   IEditorDelegate& operator=(const IEditorDelegate&) = delete;
 
-  /** The parameter at idx, or null outside the list. Any thread. */
+  /** [any thread] The parameter at idx, or null outside the list. */
   IParam* ParamAt(int idx) const { return mParams.Get(idx); }
   int ParamCount() const { return mParams.GetSize(); }
 
@@ -52,29 +52,33 @@ public:
     mMaxHeight = maxHeight;
   }
 
-  /** Opens the editor in `parent`; returns the platform view, or null. The base has no view. */
+  /** [main thread] Opens the editor in `parent`; returns the platform view, or null. The base has no
+   *  view. */
   virtual void* OpenWindow(void* parent);
+  /** [main thread] */
   virtual void CloseWindow();
-  /** Draws the editor offscreen for `frames` frames at draw scale `scale` and hands back the last
-   *  frame: `width` x `height` RGBA pixels, straight alpha, rows top-down. False when the editor
-   *  cannot be drawn without a window (the base cannot). [main thread] */
+  /** [main thread] Draws the editor offscreen for `frames` frames at draw scale `scale` and hands back
+   *  the last frame: `width` x `height` RGBA pixels, straight alpha, rows top-down. False when the
+   *  editor cannot be drawn without a window (the base cannot). */
   virtual bool RenderEditorSnapshot(int /*frames*/, float /*scale*/, int& /*width*/, int& /*height*/,
                                     std::vector<uint8_t>& /*rgba*/)
   {
     return false;
   }
   virtual void OnParentWindowResize(int /*width*/, int /*height*/) {}
-  /** Sends every parameter's current value towards the editor. */
+  /** [main thread] Sends every parameter's current value towards the editor. */
   virtual void OnUIOpen();
   virtual void OnUIClose() {}
 
-  /** A parameter changed; forwards to `OnParamChange(int)`. Runs on the thread that made the change. */
+  /** [any thread] on the thread that made the change. A parameter changed; forwards to
+   *  `OnParamChange(int)`. */
   virtual void OnParamChange(int paramIdx, EParamSource source, int sampleOffset = -1);
-  /** The effect's hook: recompute processing from the parameter's new value. */
+  /** [any thread] on the thread that made the change. The effect's hook: recompute processing from
+   *  the parameter's new value. */
   virtual void OnParamChange(int /*paramIdx*/) {}
-  /** Editor-side reaction to a parameter change. */
+  /** [main thread] Editor-side reaction to a parameter change. */
   virtual void OnParamChangeUI(int /*paramIdx*/, EParamSource /*source*/) {}
-  /** Every parameter, in index order: `OnParamChange` then `OnParamChangeUI`. */
+  /** [main thread] Every parameter, in index order: `OnParamChange` then `OnParamChangeUI`. */
   virtual void OnParamReset(EParamSource source);
   virtual void OnMidiMsgUI(const IMidiMsg& /*msg*/) {}
   virtual void OnSysexMsgUI(const ISysEx& /*msg*/) {}
@@ -83,12 +87,13 @@ public:
   {
     return false;
   }
-  /** After state has been restored: sends every parameter's current value towards the editor. */
+  /** [main thread] After state has been restored: sends every parameter's current value towards the
+   *  editor. */
   virtual void OnRestoreState();
   virtual bool OnKeyDown(const IKeyPress& /*key*/) { return false; }
   virtual bool OnKeyUp(const IKeyPress& /*key*/) { return false; }
 
-  // Delegate → editor.
+  // [main thread] Delegate → editor.
 
   virtual void SendControlValueFromDelegate(int /*ctrlTag*/, double /*normalizedValue*/) {}
   virtual void SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize = 0,
@@ -98,7 +103,7 @@ public:
   virtual void SendSysexMsgFromDelegate(const ISysEx& msg);
   virtual void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
 
-  // Editor → delegate.
+  // [main thread] Editor → delegate.
 
   virtual void DirtyParametersFromUI() {}
   /** Gesture start and end around a user's edit of a parameter. */

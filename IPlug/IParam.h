@@ -144,7 +144,7 @@ public:
   IParam(const IParam&) = delete;
   IParam& operator=(const IParam&) = delete;
 
-  // Initialisation (main thread, before audio or editor run). Names, labels, groups and display
+  // [main thread] Initialisation, before audio or editor run. Names, labels, groups and display
   // texts longer than 31 bytes are cut.
 
   void InitBool(const char* name, bool defaultValue, const char* label = "", int flags = 0,
@@ -181,7 +181,7 @@ public:
    *  group `newGroup` (or the source's when empty), and everything else of the source. */
   void Init(const IParam& source, const char* searchText, const char* replaceText, const char* newGroup = "");
 
-  // Value operations. Any thread: no allocation, no lock.
+  // [any thread] no allocation, no lock. Value operations.
 
   double CurrentValue() const noexcept { return mValue.load(); }
   double CurrentNormalised() const noexcept { return NormalisedFromReal(CurrentValue()); }
@@ -257,7 +257,7 @@ public:
   /** True, with the entry's value, when an entry's text equals `text` exactly. */
   bool MapDisplayText(const char* text, double* value) const;
 
-  // Text (main thread; these allocate).
+  // [main thread] may allocate. Texts of values.
 
   void GetDisplay(double value, bool normalized, WDL_String& out, bool withDisplayText = true) const;
   void GetDisplay(WDL_String& out, bool withDisplayText = true) const

@@ -31,7 +31,7 @@ public:
   IPlugAPIBase(const Config& config, EAPI plugAPI);
   ~IPlugAPIBase() override;
 
-  // Host queries and hooks (main thread).
+  // [main thread] Host queries and hooks.
 
   /** True when every parameter's value, in single precision, is within 1e-5 of the double at element
    *  startIdx + i of `incomingState`. */
@@ -65,34 +65,35 @@ public:
   virtual void GetTrackNamespace(WDL_String& /*name*/) {}
   virtual int GetTrackNamespaceIndex() { return 0; }
 
-  /** The host has set a parameter (the wrapper has already stored it): queues the value, in real
-   *  units, for the editor. Host control or audio thread: no allocation, no lock. A full queue drops
-   *  it; an unknown index is ignored. */
+  /** [any thread] no allocation, no lock. The host has set a parameter (the wrapper has already
+   *  stored it): queues the value, in real units, for the editor. A full queue drops it; an unknown
+   *  index is ignored. */
   virtual void SendParameterValueFromAPI(int paramIdx, double value, bool normalized);
+  /** [main thread] After `SetHost` has identified the host, before `OnHostIdentified`. */
   virtual void HostSpecificInit() {}
-  /** Asks the host to resize the editor's view; true when it did. */
+  /** [main thread] Asks the host to resize the editor's view; true when it did. */
   virtual bool EditorResize(int /*viewWidth*/, int /*viewHeight*/) { return false; }
-  /** Notify the host: gesture start, new value (normalised), gesture end. */
+  /** [any thread] Notify the host: gesture start, new value (normalised), gesture end. */
   virtual void BeginInformHostOfParamChange(int /*paramIdx*/) {}
   virtual void EndInformHostOfParamChange(int /*paramIdx*/) {}
   virtual void InformHostOfParamChange(int /*paramIdx*/, double /*normalizedValue*/) {}
   virtual void TransmitMidiMsgFromProcessor(const IMidiMsg& /*msg*/) {}
   virtual void TransmitSysExDataFromProcessor(const SysExData& /*data*/) {}
 
-  /** Identifies the host from its name (case-insensitive, at most 255 characters) and stores its
-   *  packed version, then calls `HostSpecificInit` and `OnHostIdentified`. */
+  /** [main thread] Identifies the host from its name (case-insensitive, at most 255 characters) and
+   *  stores its packed version, then calls `HostSpecificInit` and `OnHostIdentified`. */
   void SetHost(const char* hostName, int version);
 
-  /** Main thread: stores the value, informs the host and notifies the effect (editor source). */
+  /** [main thread] Stores the value, informs the host and notifies the effect (editor source). */
   void SetParameterValue(int paramIdx, double normalizedValue);
 
-  /** (Re)starts the 20 ms timer that calls `OnTimer` on the main run loop. */
+  /** [main thread] (Re)starts the 20 ms timer that calls `OnTimer` on the main run loop. */
   void CreateTimer();
-  /** Main thread: with an editor, delivers the queued host parameter changes, MIDI and sysex to the
+  /** [main thread] With an editor, delivers the queued host parameter changes, MIDI and sysex to the
    *  delegate (each queue up to what was pending when the tick began); then `OnIdle`. */
   void OnTimer(Timer& timer);
 
-  // Editor → plug-in → host (main thread).
+  // [main thread] Editor → plug-in → host.
 
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override { BeginInformHostOfParamChange(paramIdx); }
   void EndInformHostOfParamChangeFromUI(int paramIdx) override { EndInformHostOfParamChange(paramIdx); }

@@ -2,13 +2,13 @@
 
 #include "WDL_String.h"
 
-/** Where things are on this machine: bundle folders, the user's folders and, above all, the full
- *  path of a resource the editor asks for by file name. On Linux a bundle is a folder
- *  Name.component/Contents/ with Resources/ beside MacOS/; the user's music folder is the XDG
- *  music directory (~/Music without one), the desktop the XDG desktop directory (~/Desktop) and
- *  the application-support folder $XDG_DATA_HOME (~/.local/share) or /usr/local/share.
+/** [main thread] Where things are on this machine: bundle folders, the user's folders and, above
+ *  all, the full path of a resource the editor asks for by file name. On Linux a bundle is a folder
+ *  Name.component/Contents/ with Resources/ beside MacOS/; the user's music folder is the XDG music
+ *  directory (~/Music without one), the desktop the XDG desktop directory (~/Desktop) and the
+ *  application-support folder $XDG_DATA_HOME (~/.local/share) or /usr/local/share.
  *
- *  Results are written into `path`. Threads: main thread. */
+ *  Results are written into `path`. */
 namespace iplug
 {
 

@@ -34,18 +34,22 @@ public:
   IPlugProcessor(const IPlugProcessor&) = delete;
   IPlugProcessor& operator=(const IPlugProcessor&) = delete;
 
-  /** The effect's processing. The default copies input i to output i where both exist and silences
-   *  the other outputs. Audio thread: no allocation, no lock. */
+  /** [audio thread] no allocation, no lock. The effect's processing. The default copies input i to
+   *  output i where both exist and silences the other outputs. */
   virtual void ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept;
-  /** MIDI arriving with the block; the default sends it on (MIDI thru). */
+  /** [audio thread] MIDI arriving with the block; the default sends it on (MIDI thru). */
   virtual void ProcessMidiMsg(const IMidiMsg& msg) { SendMidiMsg(msg); }
+  /** [audio thread] */
   virtual void ProcessSysEx(ISysEx& /*msg*/) {}
+  /** [main thread] The sample rate, block size or bypass changed, or the host reset the unit. */
   virtual void OnReset() {}
+  /** [main thread] The host initialised (true) or uninitialised the unit, or changed its bypass. */
   virtual void OnActivate(bool /*active*/) {}
-  /** Sends MIDI to the host; true when it was taken. */
+  /** [audio thread] Sends MIDI to the host; true when it was taken. */
   virtual bool SendMidiMsg(const IMidiMsg& msg) = 0;
-  /** Sends each message in order; true only when all were taken. */
+  /** [audio thread] Sends each message in order; true only when all were taken. */
   virtual bool SendMidiMsgs(WDL_TypedBuf<IMidiMsg>& msgs);
+  /** [audio thread] */
   virtual bool SendSysEx(const ISysEx& /*msg*/) { return false; }
   /** "Main"/"Aux", "Input", "Input %i" for inputs; "Output", "Output %i" for outputs. */
   virtual void GetBusName(ERoute direction, int busIdx, int nBuses, WDL_String& name) const;
@@ -105,8 +109,8 @@ public:
   void SetChannelLabel(ERoute direction, int chIdx, const char* format, bool zeroBased = false);
   const char* GetChannelLabel(ERoute direction, int chIdx) const;
 
-  // Wrapper-facing, per block in this order: connections, buffers, then processing or pass-through.
-  // Audio thread: no allocation, no lock. Frame counts above the block size are refused (false)
+  // [audio thread] no allocation, no lock. Wrapper-facing, per block in this order: connections,
+  // buffers, then processing or pass-through. Frame counts above the block size are refused (false)
   // without touching a buffer.
 
   void SetChannelConnections(ERoute direction, int idx, int n, bool connected) noexcept;
@@ -122,7 +126,7 @@ public:
   bool PassThroughBuffers(float sampleType, int nFrames) noexcept;
   void ZeroScratchBuffers() noexcept;
 
-  // Wrapper-facing, outside blocks.
+  // [main thread] Wrapper-facing, outside blocks.
 
   /** Sizes and zeroes every scratch buffer; nothing when the size is unchanged. False (block size
    *  unchanged) when memory is short or the size is negative. */

@@ -21,7 +21,7 @@ public:
   IPlugQueue(const IPlugQueue&) = delete;
   IPlugQueue& operator=(const IPlugQueue&) = delete;
 
-  /** Producer thread: false, and the item dropped, when the queue is full. */
+  /** [any thread] the one producer thread. False, and the item dropped, when the queue is full. */
   bool TryPush(const T& item) noexcept
   {
     const size_t write = mWriteIndex.load(std::memory_order_relaxed);
@@ -35,7 +35,7 @@ public:
     return true;
   }
 
-  /** Consumer thread: false when the queue is empty. */
+  /** [any thread] the one consumer thread. False when the queue is empty. */
   bool TryPop(T& item) noexcept
   {
     const size_t read = mReadIndex.load(std::memory_order_relaxed);
@@ -46,7 +46,7 @@ public:
     return true;
   }
 
-  /** The number of items waiting; exact on either end's thread, a snapshot elsewhere. */
+  /** [any thread] The number of items waiting; exact on either end's thread, a snapshot elsewhere. */
   size_t PendingCount() const noexcept
   {
     const size_t write = mWriteIndex.load(std::memory_order_acquire);

@@ -69,7 +69,7 @@ public:
    *  missing part counts 0. */
   static int ParseVersionString(const char* text);
 
-  // Parameter groups, numbered from 1 in the order they are added (the host's "clumps").
+  // [main thread] Parameter groups, numbered from 1 in the order they are added (the host's "clumps").
 
   /** The group's 1-based number, appending it when new. The text is not copied: it must live as long
    *  as the plug-in (a parameter's group field does). */
@@ -78,7 +78,7 @@ public:
   /** Group number `number` (1-based), or null. */
   const char* GetParamGroupName(int number) const { return mParamGroups.Get(number - 1); }
 
-  // State.
+  // [main thread] State, on the thread the host uses for state calls.
 
   virtual void InformHostOfParameterDetailsChange() {}
   virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
@@ -104,8 +104,8 @@ public:
    *  state chunks checks its own layout in `UnserializeState`. */
   bool RestoreState(const IByteChunk& chunk);
 
-  // Presets. The `Make…` operations fill the first uninitialised preset and return false when there
-  // is none (or, for the variadic ones, when an argument is bad).
+  // [main thread] Presets. The `Make…` operations fill the first uninitialised preset and return false
+  // when there is none (or, for the variadic ones, when an argument is bad).
 
   /** `nPresets` times: the first uninitialised preset takes the current state, named `name` or "Empty". */
   void MakeDefaultPreset(const char* name = nullptr, int nPresets = 1);
@@ -140,15 +140,15 @@ public:
    *  current preset. Returns the position after the bank, or −1. */
   int UnserializePresets(const IByteChunk& chunk, int startPos);
 
-  // Developer dumps: source text for the current preset, appended to the file at `path` (nothing is
-  // written when it cannot be opened).
+  // [main thread] Developer dumps: source text for the current preset, appended to the file at `path`
+  // (nothing is written when it cannot be opened).
 
   void DumpMakePresetSrc(const char* path) const;
   /** `paramEnumNames` holds one identifier per parameter. */
   void DumpMakePresetFromNamedParamsSrc(const char* path, const char* const* paramEnumNames) const;
   void DumpPresetBlob(const char* path) const;
 
-  // Parameter ranges.
+  // [main thread] Parameter ranges.
 
   using ParamFunc = std::function<void(int paramIdx, IParam& param)>;
 

@@ -12,12 +12,12 @@ class Timer
 public:
   using ITimerFunction = std::function<void(Timer&)>;
 
-  /** Starts a timer that calls `func` now and then every `intervalMs` milliseconds on the main run
-   *  loop; null when the platform cannot make one. */
+  /** [main thread] Starts a timer that calls `func` now and then every `intervalMs` milliseconds on
+   *  the main run loop; null when the platform cannot make one. */
   static std::unique_ptr<Timer> Create(ITimerFunction func, uint32_t intervalMs);
 
   virtual ~Timer() = default;
-  /** Stops the calls for good; may be called more than once. */
+  /** [main thread] Stops the calls for good; may be called more than once. */
   virtual void Stop() = 0;
 };
 } // namespace iplug

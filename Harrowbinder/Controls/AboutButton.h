@@ -9,9 +9,9 @@
 
 class SupportersRequest;
 
-/** The information icon. A click fetches the supporters list in the background and, when the reply
- *  arrives, opens the supporters screen with its close button over the whole editor. A click while
- *  a request is pending does nothing; destroying the button drops the pending reply. [main thread] */
+/** [main thread] The information icon. A click fetches the supporters list in the background and,
+ *  when the reply arrives, opens the supporters screen with its close button over the whole editor.
+ *  A click while a request is pending does nothing; destroying the button drops the pending reply. */
 class AboutButton : public iplug::igraphics::IControl
 {
 public:

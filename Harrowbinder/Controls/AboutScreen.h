@@ -7,9 +7,9 @@
 
 #include "IControl.h"
 
-/** The supporters list over the whole editor, with a scroll strip at its right edge. The reply is
- *  untrusted: anything but an object whose "names" is an array of strings lists the placeholder
- *  alone. Names are drawn as plain text. [main thread] */
+/** [main thread] The supporters list over the whole editor, with a scroll strip at its right edge.
+ *  The reply is untrusted: anything but an object whose "names" is an array of strings lists the
+ *  placeholder alone. Names are drawn as plain text. */
 class AboutScreen : public iplug::igraphics::IControl
 {
 public:

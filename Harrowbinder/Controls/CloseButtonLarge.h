@@ -2,8 +2,8 @@
 
 #include "IControl.h"
 
-/** The supporters screen's close button: a rounded square with a cross that removes the screen
- *  and itself. [main thread] */
+/** [main thread] The supporters screen's close button: a rounded square with a cross that removes
+ *  the screen and itself. */
 class CloseButtonLarge : public iplug::igraphics::IControl
 {
 public:

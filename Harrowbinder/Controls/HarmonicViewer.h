@@ -7,11 +7,11 @@
 #include "DSP/HarmonicProbe.h"
 #include "IControl.h"
 
-/** The live harmonic display: every 30 frames it runs one cycle of a quiet sine through a private
- *  saturation voice at the current "Drive" setting, takes a 1024-point FFT of the result and shapes
- *  the magnitudes into a curve; in between it glides from the previous curve to the new one. It
- *  keeps itself dirty, so it animates for as long as the editor is open. Every buffer is made in
- *  the constructor: drawing allocates nothing. [main thread] */
+/** [main thread] The live harmonic display: every 30 frames it runs one cycle of a quiet sine
+ *  through a private saturation voice at the current "Drive" setting, takes a 1024-point FFT of the
+ *  result and shapes the magnitudes into a curve; in between it glides from the previous curve to
+ *  the new one. It keeps itself dirty, so it animates for as long as the editor is open. Every
+ *  buffer is made in the constructor: drawing allocates nothing. */
 class HarmonicViewer : public iplug::igraphics::IControl
 {
 public:

@@ -8,9 +8,9 @@
 #include "ILayer.h"
 #include "IShadow.h"
 
-/** Dresses the knobs: a soft drop shadow under each, drawn once into a layer and reused, and the
- *  name of parameter i written under the control of item i. It covers the editor and is attached
- *  before the knobs, so they are drawn over their shadows. [main thread] */
+/** [main thread] Dresses the knobs: a soft drop shadow under each, drawn once into a layer and
+ *  reused, and the name of parameter i written under the control of item i. It covers the editor
+ *  and is attached before the knobs, so they are drawn over their shadows. */
 class Skin : public iplug::igraphics::IControl
 {
 public:

@@ -3,10 +3,10 @@
 #include "IControl.h"
 #include "IPattern.h"
 
-/** The effect's rotary knob: a light-grey shaded disc with an orange value arc and a grey pointer.
- *  Vertical drags turn it with the cursor hidden and locked (one knob height sweeps a seventh of the
- *  range, a seventieth with Shift or Control), the wheel steps it, a double-click resets it. It
- *  draws nothing but itself. [main thread] */
+/** [main thread] The effect's rotary knob: a light-grey shaded disc with an orange value arc and a
+ *  grey pointer. Vertical drags turn it with the cursor hidden and locked (one knob height sweeps a
+ *  seventh of the range, a seventieth with Shift or Control), the wheel steps it, a double-click
+ *  resets it. It draws nothing but itself. */
 class VTektKnob : public iplug::igraphics::IControl
 {
 public:

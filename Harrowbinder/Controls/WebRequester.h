@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-/** One HTTP(S) GET of a JSON document. The reply is untrusted: certificates are verified,
- *  redirects are not followed, the transfer gives up after 3 seconds, and a body over 1 MiB is cut
- *  off. [any thread] blocks for as long as the transfer takes. */
+/** [any thread] blocks for as long as the transfer takes. One HTTP(S) GET of a JSON document. The
+ *  reply is untrusted: certificates are verified, redirects are not followed, the transfer gives up
+ *  after 3 seconds, and a body over 1 MiB is cut off. */
 class WebRequester
 {
 public:

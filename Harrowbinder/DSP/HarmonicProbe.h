@@ -9,10 +9,10 @@
 namespace dsp
 {
 
-/** The harmonic display's private saturation voice, never touched by the audio thread. Its
- *  coefficients are the audio voice's evaluated for a rate of 60 Hz, so its envelopes react within
- *  a few samples of the probe signal. It is never reset: envelopes carry over between runs, and
- *  only the drive targets change before each run. [main thread] */
+/** [main thread] The harmonic display's private saturation voice, never touched by the audio
+ *  thread. Its coefficients are the audio voice's evaluated for a rate of 60 Hz, so its envelopes
+ *  react within a few samples of the probe signal. It is never reset: envelopes carry over between
+ *  runs, and only the drive targets change before each run. */
 class HarmonicProbe
 {
 public:

@@ -58,9 +58,9 @@ struct MonoProcessor
    *  passes through to the output of the same sample only. */
   float Tick(float x) noexcept { return FinishTick(*this, Shape(StartTick(*this, x))); }
 
-  /** The step of the harmonic display's probe: `Tick` with the drive target applied directly and
-   *  without the output gain, so it shows the shape of the saturation at the drive alone. Neither
-   *  smoothed gain is read or written. [main thread] no allocation */
+  /** [main thread] no allocation. The step of the harmonic display's probe: `Tick` with the drive
+   *  target applied directly and without the output gain, so it shows the shape of the saturation at
+   *  the drive alone. Neither smoothed gain is read or written. */
   float TickForGraphics(float x) noexcept
   {
     return Emphasise(*this, Shape(StartDriven(*this, Target(mDriveGain) * x)));

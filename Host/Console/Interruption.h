@@ -12,7 +12,7 @@ public:
   static constexpr int INTERRUPT_STATUS = 130; // SIGINT, Ctrl-C
   static constexpr int TERMINATE_STATUS = 143; // SIGTERM
 
-  /** main thread, once at start-up */
+  /** [main thread] once at start-up */
   static void Install();
 
   /** A HostError with the status of the signal that requested an interruption, if one did. */

@@ -10,10 +10,10 @@ union _XEvent;
 namespace host
 {
 
-/** The host's own top-level window around a plug-in's editor view (an X11 window that the view
- *  factory made), as a Cocoa host puts the view it was given into a window of its own. It follows
- *  the view's size, and closing it closes the view. Its display connection is a source of the main
- *  run loop, beside the view's. [main thread] */
+/** [main thread] The host's own top-level window around a plug-in's editor view (an X11 window that
+ *  the view factory made), as a Cocoa host puts the view it was given into a window of its own. It
+ *  follows the view's size, and closing it closes the view. Its display connection is a source of
+ *  the main run loop, beside the view's. */
 class EditorWindow
 {
 public:

@@ -10,7 +10,7 @@ namespace host
 class ScreenshotCommand
 {
 public:
-  /** main thread */
+  /** [main thread] */
   static int Run(const CommandLine& line);
 };
 

@@ -11,16 +11,15 @@
 namespace host
 {
 
-/** Finds the effect's bundle, loads it and registers its factory in the process, so that the unit the
- *  host opens comes from exactly the bundle it chose.
+/** [main thread] Finds the effect's bundle, loads it and registers its factory in the process, so
+ *  that the unit the host opens comes from exactly the bundle it chose.
  *
  *  An explicit bundle is the one loaded. Without one the search runs through the folders of
- *  AUDIO_UNIT_PATH, then the host's own folder (the build tree, where the bundle is built beside it)
- *  and the lib/audio-units folder beside its bin/ folder (where scripts/install puts the bundle), then
- *  ~/.local/lib/audio-units; bundles in one folder in name order. The first bundle with the effect's
- *  component codes that loads wins; each that fails to load and each other one with the same codes is
- *  reported as a warning, so that the user knows which copy runs.
- *  [main thread] */
+ *  AUDIO_UNIT_PATH, then the host's own folder (the build tree, where the bundle is built beside
+ *  it) and the lib/audio-units folder beside its bin/ folder (where scripts/install puts the
+ *  bundle), then ~/.local/lib/audio-units; bundles in one folder in name order. The first bundle
+ *  with the effect's component codes that loads wins; each that fails to load and each other one
+ *  with the same codes is reported as a warning, so that the user knows which copy runs. */
 class BundleLocator
 {
 public:

@@ -13,9 +13,8 @@
 namespace host
 {
 
-/** The effect opened for a command: what the component announces, the open instance and its
- *  parameters, and the settings a command line gives it.
- *  main thread */
+/** [main thread] The effect opened for a command: what the component announces, the open instance
+ *  and its parameters, and the settings a command line gives it. */
 class EffectUnit
 {
 public:

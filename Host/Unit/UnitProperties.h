@@ -11,8 +11,7 @@
 namespace host
 {
 
-/** Reads what an open unit declares through its properties, as a host shows it.
- *  main thread */
+/** [main thread] Reads what an open unit declares through its properties, as a host shows it. */
 class UnitProperties
 {
 public:

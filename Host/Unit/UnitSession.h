@@ -10,10 +10,9 @@
 namespace host
 {
 
-/** One open instance of a unit, driven as a host drives it: open, settings, stream formats and
- *  maximum frames, Initialize, render calls that pull the input through a render callback, then
- *  Uninitialize and dispose (in the destructor).
- *  main thread, except Render */
+/** [main thread] One open instance of a unit, driven as a host drives it: open, settings, stream
+ *  formats and maximum frames, Initialize, render calls that pull the input through a render
+ *  callback, then Uninitialize and dispose (in the destructor). */
 class UnitSession
 {
 public:
@@ -42,9 +41,9 @@ public:
    *  refuses the channel count or fails to initialise. */
   void Prepare(double sampleRate, UInt32 channels, UInt32 maxFrames);
 
-  /** Renders `frames` (at most the prepared maximum) from `input` into `output`, one buffer per
-   *  channel each; returns the unit's status.
-   *  audio thread: no allocation, no lock */
+  /** [main thread] no allocation, no lock: rendering offline, the main thread plays the audio
+   *  thread's part. Renders `frames` (at most the prepared maximum) from `input` into `output`, one
+   *  buffer per channel each; returns the unit's status. */
   OSStatus Render(float* const* input, float* const* output, UInt32 frames) noexcept;
 
 private:

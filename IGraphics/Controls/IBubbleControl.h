@@ -5,12 +5,10 @@
 namespace iplug::igraphics
 {
 
-/** A small box with a text and an arrow pointing at a spot beside a control: the value bubble
- *  that the bubble action functions show while a control is dragged. The graphics context shows
- *  it through `ShowBubbleControl` and hides it once its control is no longer held. Hidden until
- *  shown.
- *
- *  Threads: main thread only. */
+/** [main thread] A small box with a text and an arrow pointing at a spot beside a control: the
+ *  value bubble that the bubble action functions show while a control is dragged. The graphics
+ *  context shows it through `ShowBubbleControl` and hides it once its control is no longer held.
+ *  Hidden until shown. */
 class IBubbleControl : public IControl
 {
 public:

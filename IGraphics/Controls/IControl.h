@@ -44,13 +44,11 @@ void SplashClickActionFunc(IControl* caller);
 void ShowBubbleHorizontalActionFunc(IControl* caller);
 void ShowBubbleVerticalActionFunc(IControl* caller);
 
-/** The base of everything the editor draws and that takes pointer input. A control owns its
- *  rectangle, text style and values: normalised numbers 0 to 1, each optionally bound to a
+/** [main thread] The base of everything the editor draws and that takes pointer input. A control
+ *  owns its rectangle, text style and values: normalised numbers 0 to 1, each optionally bound to a
  *  parameter. When the user changes a bound value it tells the delegate (SetDirty with notify);
  *  when the plug-in changes a parameter, the delegate pushes the value in (SetValueFromDelegate).
- *  The graphics context owns attached controls.
- *
- *  Threads: main thread only. */
+ *  The graphics context owns attached controls. */
 class IControl
 {
 public:

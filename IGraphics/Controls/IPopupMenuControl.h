@@ -7,20 +7,18 @@
 namespace iplug::igraphics
 {
 
-/** A popup menu drawn inside the editor: one panel for the menu and one for each open sub-menu,
- *  showing items, check marks, disabled and title items (greyed, not choosable), separators and
- *  sub-menu arrows. The graphics context opens it for prompts and context menus while it is
- *  attached; a platform layer may also use one as its own menu. It is hidden until
+/** [main thread] A popup menu drawn inside the editor: one panel for the menu and one for each open
+ *  sub-menu, showing items, check marks, disabled and title items (greyed, not choosable),
+ *  separators and sub-menu arrows. The graphics context opens it for prompts and context menus
+ *  while it is attached; a platform layer may also use one as its own menu. It is hidden until
  *  `CreatePopupMenu` opens it.
  *
  *  While it is open the context sends it every press, move and key. Moving over an item highlights
  *  it and opens its sub-menu; a press on an enabled item chooses it (on a sub-menu item, opens the
  *  sub-menu); a press outside every panel, or Escape, closes it without a choice. Up and Down move
  *  the highlight, Right opens a sub-menu, Left closes one, Return chooses. A choice is stored in
- *  the menu that holds the item, the root menu's completion function is called with that menu,
- *  and the menu goes to the context's `SetControlValueAfterPopupMenu` (null for no choice).
- *
- *  Threads: main thread only. */
+ *  the menu that holds the item, the root menu's completion function is called with that menu, and
+ *  the menu goes to the context's `SetControlValueAfterPopupMenu` (null for no choice). */
 class IPopupMenuControl : public IControl
 {
 public:

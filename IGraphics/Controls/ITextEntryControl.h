@@ -7,9 +7,9 @@
 namespace iplug::igraphics
 {
 
-/** A single-line text field drawn inside the editor. The graphics context opens it for a prompt
- *  while it is attached; a platform layer may also use one as its own text field. It is hidden
- *  until `CreateTextEntry` opens it.
+/** [main thread] A single-line text field drawn inside the editor. The graphics context opens it
+ *  for a prompt while it is attached; a platform layer may also use one as its own text field. It
+ *  is hidden until `CreateTextEntry` opens it.
  *
  *  While it is open the context sends it every press and key. Return (or keypad Enter) hands the
  *  text to the context's `SetControlValueAfterTextEdit`; Escape or a press outside the field
@@ -17,9 +17,7 @@ namespace iplug::igraphics
  *  to the characters of a number ("0123456789-+", and "." for double parameters) and to the given
  *  length. Also handled: Backspace, Delete, Left, Right, Home, End (Shift extends the selection),
  *  Command+A, C, X and V, clicking and dragging to place the caret or select, double-click to
- *  select all.
- *
- *  Threads: main thread only. */
+ *  select all. */
 class ITextEntryControl : public IControl
 {
 public:

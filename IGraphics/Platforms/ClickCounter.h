@@ -3,9 +3,9 @@
 namespace iplug::igraphics
 {
 
-/** Counts the clicks of a button, since X11 reports none: a press of the same button within the
- *  double-click time and distance of the previous press continues the series, any other press
- *  starts a new one. [main thread] */
+/** [main thread] Counts the clicks of a button, since X11 reports none: a press of the same button
+ *  within the double-click time and distance of the previous press continues the series, any other
+ *  press starts a new one. */
 class ClickCounter
 {
 public:

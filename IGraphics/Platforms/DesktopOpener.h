@@ -3,8 +3,8 @@
 namespace iplug::igraphics
 {
 
-/** Opens web addresses and files with the desktop's handler, `xdg-open`, started directly (no shell:
- *  the text is one argument and is never interpreted). [main thread] */
+/** [main thread] Opens web addresses and files with the desktop's handler, `xdg-open`, started
+ *  directly (no shell: the text is one argument and is never interpreted). */
 class DesktopOpener
 {
 public:

@@ -7,8 +7,8 @@
 namespace iplug::igraphics
 {
 
-/** A repeating timer at a frame rate on the main run loop, in the common modes. It starts at once
- *  and stops when destroyed. [main thread] */
+/** [main thread] A repeating timer at a frame rate on the main run loop, in the common modes. It
+ *  starts at once and stops when destroyed. */
 class FrameTimer
 {
 public:

@@ -10,8 +10,8 @@ typedef struct __GLXFBConfigRec* GLXFBConfig;
 namespace iplug::igraphics
 {
 
-/** An OpenGL 3.3 core context for X11 windows: a double-buffered RGBA8 frame-buffer configuration
- *  with depth and stencil, the visual a window needs to use it, and the context. [main thread] */
+/** [main thread] An OpenGL 3.3 core context for X11 windows: a double-buffered RGBA8 frame-buffer
+ *  configuration with depth and stencil, the visual a window needs to use it, and the context. */
 class GLXWindowContext
 {
 public:

@@ -7,12 +7,12 @@
 namespace iplug::igraphics
 {
 
-/** An OpenGL 3.3 core context without a display: EGL on Mesa's surfaceless platform, rendering in
- *  software, with a framebuffer of its own (colour and stencil) that stands in for a window. It
- *  is the drawing surface for tests, screenshots and headless editors.
+/** [main thread] An OpenGL 3.3 core context without a display: EGL on Mesa's surfaceless platform,
+ *  rendering in software, with a framebuffer of its own (colour and stencil) that stands in for a
+ *  window. It is the drawing surface for tests, screenshots and headless editors.
  *
- *  Several contexts may live in one process; the EGL display is shared and terminated with the
- *  last of them. Threads: [main thread]; a context is current on one thread at a time. */
+ *  Several contexts may live in one process; the EGL display is shared and terminated with the last
+ *  of them. A context is current on one thread at a time. */
 class HeadlessGLContext
 {
 public:

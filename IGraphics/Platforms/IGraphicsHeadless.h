@@ -6,10 +6,10 @@
 namespace iplug::igraphics
 {
 
-/** The NanoVG backend on a headless GL context (EGL, no display): a platform without a window,
- *  whose frames land in the context's framebuffer. Opening it lays the editor out as a window's
- *  opening does; its caller drives the frames and reads the last one back. Fonts come from
- *  resources, memory or fontconfig. [main thread] */
+/** [main thread] The NanoVG backend on a headless GL context (EGL, no display): a platform without
+ *  a window, whose frames land in the context's framebuffer. Opening it lays the editor out as a
+ *  window's opening does; its caller drives the frames and reads the last one back. Fonts come from
+ *  resources, memory or fontconfig. */
 class IGraphicsHeadless : public IGraphicsNanoVG
 {
 public:

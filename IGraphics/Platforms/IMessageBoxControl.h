@@ -8,9 +8,9 @@
 namespace iplug::igraphics
 {
 
-/** A message with buttons drawn over the whole editor, which it keeps from other input until a
- *  button is chosen: by a press on it, Return (the first button) or Escape (Cancel, else No, else
- *  the only button). [main thread] */
+/** [main thread] A message with buttons drawn over the whole editor, which it keeps from other
+ *  input until a button is chosen: by a press on it, Return (the first button) or Escape (Cancel,
+ *  else No, else the only button). */
 class IMessageBoxControl : public IControl
 {
 public:

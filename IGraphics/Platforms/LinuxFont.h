@@ -10,13 +10,13 @@
 namespace iplug::igraphics
 {
 
-/** The Linux platform font: a font file's bytes, read from the plug-in's resources, a file found
- *  by fontconfig, or given as memory. Its native descriptor is its file path (an empty text for
- *  fonts from memory).
+/** [main thread] The Linux platform font: a font file's bytes, read from the plug-in's resources, a
+ *  file found by fontconfig, or given as memory. Its native descriptor is its file path (an empty
+ *  text for fonts from memory).
  *
  *  It also keeps the process-wide descriptor cache: every loaded font ID with what a native text
- *  field needs to draw in the same face, emptied when the last editor that retained it is gone.
- *  Threads: [main thread]; the cache has its own mutex. */
+ *  field needs to draw in the same face, emptied when the last editor that retained it is gone. The
+ *  cache has its own mutex. */
 class LinuxFont : public PlatformFont
 {
 public:

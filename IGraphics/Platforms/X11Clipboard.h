@@ -7,9 +7,9 @@
 namespace iplug::igraphics
 {
 
-/** UTF-8 text on the CLIPBOARD selection of one window: owning it and serving its requests while
- *  the window lives, and reading what another client owns. Transfers larger than one request
- *  (INCR) are not read. [main thread] */
+/** [main thread] UTF-8 text on the CLIPBOARD selection of one window: owning it and serving its
+ *  requests while the window lives, and reading what another client owns. Transfers larger than one
+ *  request (INCR) are not read. */
 class X11Clipboard
 {
 public:

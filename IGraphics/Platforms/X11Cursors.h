@@ -10,9 +10,9 @@
 namespace iplug::igraphics
 {
 
-/** The pointer shapes of `ECursor` from the cursor theme, loaded on first use and freed with the
- *  object. A shape the theme lacks falls back to the core font's shape, then to the arrow.
- *  [main thread] */
+/** [main thread] The pointer shapes of `ECursor` from the cursor theme, loaded on first use and
+ *  freed with the object. A shape the theme lacks falls back to the core font's shape, then to the
+ *  arrow. */
 class X11Cursors
 {
 public:

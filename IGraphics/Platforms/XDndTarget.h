@@ -8,9 +8,9 @@
 namespace iplug::igraphics
 {
 
-/** The receiving side of the XDND protocol (versions 3 to 5) for one window: accepts a drag that
- *  offers a file list with the copy (or private) action and, on the drop, hands the first local
- *  file's path and the drop point (window pixels) to the drop function. [main thread] */
+/** [main thread] The receiving side of the XDND protocol (versions 3 to 5) for one window: accepts
+ *  a drag that offers a file list with the copy (or private) action and, on the drop, hands the
+ *  first local file's path and the drop point (window pixels) to the drop function. */
 class XDndTarget
 {
 public:

@@ -5,11 +5,10 @@
 namespace iplug::igraphics
 {
 
-/** Catches the X errors of one display while it lives, instead of the default handler that ends the
- *  process. Traps may overlap in any order; the latest trap of a display records its errors, errors
- *  of displays without a trap go to the handler that was there before. Synchronises on
- *  construction and on `Failed`, so the errors of the requests made in between are seen.
- *  [main thread] */
+/** [main thread] Catches the X errors of one display while it lives, instead of the default handler
+ *  that ends the process. Traps may overlap in any order; the latest trap of a display records its
+ *  errors, errors of displays without a trap go to the handler that was there before. Synchronises
+ *  on construction and on `Failed`, so the errors of the requests made in between are seen. */
 class XErrorTrap
 {
 public:

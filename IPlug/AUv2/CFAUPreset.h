@@ -5,9 +5,9 @@
 
 namespace iplug
 {
-/** A factory preset as hosts receive it in the FactoryPresets array: the platform's AUPreset in
- *  front, so a host reads the records as AUPreset, followed by the bookkeeping of a reference-counted
- *  record. The record holds one reference to its name per reference to itself. main thread */
+/** [main thread] A factory preset as hosts receive it in the FactoryPresets array: the platform's
+ *  AUPreset in front, so a host reads the records as AUPreset, followed by the bookkeeping of a
+ *  reference-counted record. The record holds one reference to its name per reference to itself. */
 struct CFAUPreset
 {
   AUPreset auPreset;

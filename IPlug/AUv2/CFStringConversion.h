@@ -6,8 +6,8 @@
 
 namespace iplug
 {
-/** The UTF-8 text of a string. False (and `text` empty) for null or for text that cannot be had.
- *  main thread: allocates */
+/** [main thread] allocates. The UTF-8 text of a string. False (and `text` empty) for null or for text
+ *  that cannot be had. */
 bool CFStringToUTF8(CFStringRef string, WDL_String& text);
 
 /** A new string (owned by the caller) of UTF-8 text; null text gives the empty string. Null only

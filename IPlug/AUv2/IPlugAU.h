@@ -89,40 +89,43 @@ public:
   IPlugAU(const InstanceInfo& info, const Config& config);
   ~IPlugAU() override;
 
-  /** The method serving a Lookup selector, or null. The music-device MIDI selectors are served only
-   *  for an effect that takes MIDI input. */
+  /** [any thread] The method serving a Lookup selector, or null. The music-device MIDI selectors are served
+   * only for an effect that takes MIDI input. */
   static AudioComponentMethod MethodForSelector(SInt16 selector, bool doesMidiIn) noexcept;
 
-  /** The older component entry: `params->what` is the selector; `plug` is this object (null at
-   *  open, when `makePlug` creates it). Returns the selector's status. */
+  /** [any thread] as the selector's own. The older component entry: `params->what` is the selector; `plug` is
+   * this object (null at open, when `makePlug` creates it). Returns the selector's status. */
   static ComponentResult IPlugAUEntry(ComponentParameters* params, void* plug,
                                       MakePlugFunc makePlug) noexcept;
 
-  /** Called by the factory's Open once the object is constructed. main thread */
+  /** [main thread] Called by the factory's Open once the object is constructed. */
   void SetComponentInstance(AudioComponentInstance instance) { mCI = instance; }
 
-  // Host notifications (any thread that changes a parameter; the platform queues the events).
+  // [any thread] the one that changes a parameter; the platform queues the events. Host notifications.
   void BeginInformHostOfParamChange(int paramIdx) override;
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void EndInformHostOfParamChange(int paramIdx) override;
+
+  // [main thread] the property listeners are called at once, and only the main thread changes them.
   void InformHostOfPresetChange() override;
   void InformHostOfParameterDetailsChange() override;
   void GetTrackName(WDL_String& name) override;
   void SetLatency(int samples) override;
 
-  // MIDI towards the host, while it has set a MIDI output callback. audio thread
+  // [audio thread] MIDI towards the host, while it has set a MIDI output callback.
   bool SendMidiMsg(const IMidiMsg& msg) override;
   bool SendMidiMsgs(WDL_TypedBuf<IMidiMsg>& msgs) override;
   bool SendSysEx(const ISysEx& sysex) override;
 
-  /** The ClassInfo dictionary; the caller owns `*plist`. main thread */
+  /** [main thread] The ClassInfo dictionary; the caller owns `*plist`. */
   virtual OSStatus GetState(CFPropertyListRef* plist);
-  /** Restores a ClassInfo dictionary; nothing changes when it is refused. main thread */
+  /** [main thread] Restores a ClassInfo dictionary; nothing changes when it is refused. */
   virtual OSStatus SetState(CFPropertyListRef plist);
 
 private:
   // Entry and dispatch (IPlugAU.cpp).
   static IPlugAU* FromInstance(void* instance) noexcept;
+  // [main thread] The host's lifecycle, property, listener and render-notification calls.
   static OSStatus AUMethodInitialize(void* self) noexcept;
   static OSStatus AUMethodUninitialize(void* self) noexcept;
   static OSStatus AUMethodGetPropertyInfo(void* self, AudioUnitPropertyID propID, AudioUnitScope scope,
@@ -131,11 +134,6 @@ private:
                                       AudioUnitElement element, void* data, UInt32* size) noexcept;
   static OSStatus AUMethodSetProperty(void* self, AudioUnitPropertyID propID, AudioUnitScope scope,
                                       AudioUnitElement element, const void* data, UInt32 size) noexcept;
-  static OSStatus AUMethodGetParameter(void* self, AudioUnitParameterID paramID, AudioUnitScope scope,
-                                       AudioUnitElement element, AudioUnitParameterValue* value) noexcept;
-  static OSStatus AUMethodSetParameter(void* self, AudioUnitParameterID paramID, AudioUnitScope scope,
-                                       AudioUnitElement element, AudioUnitParameterValue value,
-                                       UInt32 bufferOffset) noexcept;
   static OSStatus AUMethodReset(void* self, AudioUnitScope scope, AudioUnitElement element) noexcept;
   static OSStatus AUMethodAddPropertyListener(void* self, AudioUnitPropertyID propID,
                                               AudioUnitPropertyListenerProc proc, void* userData) noexcept;
@@ -144,11 +142,18 @@ private:
   static OSStatus AUMethodRemovePropertyListenerWithUserData(void* self, AudioUnitPropertyID propID,
                                                              AudioUnitPropertyListenerProc proc,
                                                              void* userData) noexcept;
+  static OSStatus AUMethodAddRenderNotify(void* self, AURenderCallback proc, void* refCon) noexcept;
+  static OSStatus AUMethodRemoveRenderNotify(void* self, AURenderCallback proc, void* refCon) noexcept;
+  // [any thread] Parameter reads and sets.
+  static OSStatus AUMethodGetParameter(void* self, AudioUnitParameterID paramID, AudioUnitScope scope,
+                                       AudioUnitElement element, AudioUnitParameterValue* value) noexcept;
+  static OSStatus AUMethodSetParameter(void* self, AudioUnitParameterID paramID, AudioUnitScope scope,
+                                       AudioUnitElement element, AudioUnitParameterValue value,
+                                       UInt32 bufferOffset) noexcept;
+  // [audio thread] Rendering, scheduled parameters and MIDI input.
   static OSStatus AUMethodRender(void* self, AudioUnitRenderActionFlags* flags,
                                  const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
                                  AudioBufferList* bufferList) noexcept;
-  static OSStatus AUMethodAddRenderNotify(void* self, AURenderCallback proc, void* refCon) noexcept;
-  static OSStatus AUMethodRemoveRenderNotify(void* self, AURenderCallback proc, void* refCon) noexcept;
   static OSStatus AUMethodScheduleParameters(void* self, const AudioUnitParameterEvent* events,
                                              UInt32 nEvents) noexcept;
   static OSStatus AUMethodMIDIEvent(void* self, UInt32 status, UInt32 data1, UInt32 data2,

@@ -16,7 +16,7 @@ namespace iplug
  *  the music-device MIDI selectors to the lookup table.
  *
  *  The effect provides `Plug* MakePlug(void* memory)`; its declaration must precede the inclusion
- *  of this header. Every function here is called by the host on its main thread. */
+ *  of this header. */
 template <class Plug, bool DoesMIDIIn> class IPlugAUFactory
 {
   static_assert(std::is_base_of_v<IPlugAU, Plug>, "the factory makes Audio Unit effects");
@@ -24,8 +24,8 @@ template <class Plug, bool DoesMIDIIn> class IPlugAUFactory
   static_assert(sizeof(IPlugAU::InstanceHeader) == IPlugAU::INSTANCE_HEADER_SIZE, "instance header layout");
 
 public:
-  /** A new instance record with its header filled in and the object not yet constructed; null when
-   *  memory is short. */
+  /** [main thread] A new instance record with its header filled in and the object not yet
+   *  constructed; null when memory is short. */
   static AudioComponentPlugInInterface* Factory(const AudioComponentDescription* /*desc*/) noexcept
   {
     void* block = std::malloc(IPlugAU::INSTANCE_HEADER_SIZE + sizeof(Plug));
@@ -36,6 +36,7 @@ public:
     return &header->mInterface;
   }
 
+  /** [main thread] Constructs the effect in the record. */
   static OSStatus Open(void* self, AudioComponentInstance instance) noexcept
   {
     Plug* plug = nullptr;
@@ -55,6 +56,7 @@ public:
     return noErr;
   }
 
+  /** [main thread] Destroys the effect, if constructed, and frees the record. */
   static OSStatus Close(void* self) noexcept
   {
     if (Header(self)->mConstructed)
@@ -63,6 +65,7 @@ public:
     return noErr;
   }
 
+  /** [any thread] */
   static AudioComponentMethod Lookup(SInt16 selector) noexcept
   {
     return IPlugAU::MethodForSelector(selector, DoesMIDIIn);

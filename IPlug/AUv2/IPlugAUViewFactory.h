@@ -8,9 +8,9 @@ namespace iplug
 {
 class IPlugAU;
 
-/** The view factory a host finds through the CocoaUI property: asked for a view of a unit, it opens
- *  that unit's editor. An effect registers it under its view class name (`AUCocoaUIRegisterClass`)
- *  with a function that makes one. main thread */
+/** [main thread] The view factory a host finds through the CocoaUI property: asked for a view of a
+ *  unit, it opens that unit's editor. An effect registers it under its view class name
+ *  (`AUCocoaUIRegisterClass`) with a function that makes one. */
 class IPlugAUViewFactory : public AUCocoaUIBase
 {
 public:

@@ -44,15 +44,18 @@ public:
 
   // The descriptor's functions. Each is `noexcept`; `handle` is an IPlugLV2.
 
+  /** [audio thread] no allocation, no lock */
   static void ConnectPort(LV2_Handle handle, uint32_t port, void* data) noexcept;
   static void Activate(LV2_Handle handle) noexcept;
+  /** [audio thread] no allocation, no lock */
   static void Run(LV2_Handle handle, uint32_t nFrames) noexcept;
   static void Deactivate(LV2_Handle handle) noexcept;
   static void Cleanup(LV2_Handle handle) noexcept;
-  /** The state interface for LV2_STATE__interface, else null. */
+  /** [any thread] The state interface for LV2_STATE__interface, else null. */
   static const void* ExtensionData(const char* uri) noexcept;
 
-  /** Stores the parameter chunk. ERR_NO_FEATURE without the host's URID map. */
+  /** [any thread] may run beside `Run`. Stores the parameter chunk. ERR_NO_FEATURE without the host's
+   *  URID map. */
   LV2_State_Status SaveToHost(LV2_State_Store_Function store, LV2_State_Handle stateHandle) const;
   /** Restores the parameter chunk; anything missing, of another type or malformed is refused with
    *  nothing changed. */
