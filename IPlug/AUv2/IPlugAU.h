@@ -235,6 +235,10 @@ private:
   int LastConnectedOutputBus() const noexcept;
   void RenderBlock(int outputBusIdx, UInt32 nFrames) noexcept;
   void PreProcess() noexcept;
+  // The steps of PreProcess: each reads one host callback, when the host has set it, into `transport`.
+  void ReadBeatAndTempo(TransportInfo& transport) const noexcept;
+  void ReadTransportState(TransportInfo& transport) const noexcept;
+  void ReadMusicalTimeLocation(TransportInfo& transport) const noexcept;
   void OutputSysexFromEditor() noexcept;
   bool SendPacketList(const MIDIPacketList* list);
 

@@ -497,47 +497,60 @@ void IPlugAU::RenderBlock(int outputBusIdx, UInt32 nFrames) noexcept
   ProcessBuffers(0.f, static_cast<int>(nFrames));
 }
 
-// The host's musical time; each callback is used only when the host has set it.
+// The host's musical time for this block, all of it anew; a callback the host has not set leaves
+// its fields at the defaults of TransportInfo.
 void IPlugAU::PreProcess() noexcept
 {
   TransportInfo transport;
-  void* hostData = mHostCallbacks.hostUserData;
-  if (mHostCallbacks.beatAndTempoProc)
-  {
-    Float64 beat = -1.;
-    Float64 tempo = 0.;
-    mHostCallbacks.beatAndTempoProc(hostData, &beat, &tempo);
-    transport.mTempo = tempo > 0. ? tempo : 120.;
-    transport.mPPQPos = beat >= 0. ? beat : -1.;
-  }
-  if (mHostCallbacks.transportStateProc)
-  {
-    Boolean playing = false;
-    Boolean changed = false;
-    Boolean cycling = false;
-    Float64 samplePos = -1.;
-    Float64 cycleStart = -1.;
-    Float64 cycleEnd = -1.;
-    mHostCallbacks.transportStateProc(hostData, &playing, &changed, &samplePos, &cycling, &cycleStart,
-                                      &cycleEnd);
-    transport.mTransportIsRunning = playing;
-    transport.mTransportLoopEnabled = cycling;
-    transport.mSamplePos = samplePos > 0. ? samplePos : -1.;
-    transport.mCycleStart = cycleStart > 0. ? cycleStart : -1.;
-    transport.mCycleEnd = cycleEnd > 0. ? cycleEnd : -1.;
-  }
-  if (mHostCallbacks.musicalTimeLocationProc)
-  {
-    UInt32 offsetToNextBeat = 0;
-    Float32 numerator = 4.f;
-    UInt32 denominator = 4;
-    Float64 downBeat = -1.;
-    mHostCallbacks.musicalTimeLocationProc(hostData, &offsetToNextBeat, &numerator, &denominator, &downBeat);
-    transport.mNumerator = static_cast<int>(numerator);
-    transport.mDenominator = static_cast<int>(denominator);
-    transport.mLastBar = downBeat > 0. ? downBeat : -1.;
-  }
+  ReadBeatAndTempo(transport);
+  ReadTransportState(transport);
+  ReadMusicalTimeLocation(transport);
   UpdateTransport(transport);
+}
+
+void IPlugAU::ReadBeatAndTempo(TransportInfo& transport) const noexcept
+{
+  if (!mHostCallbacks.beatAndTempoProc)
+    return;
+  Float64 beat = -1.;
+  Float64 tempo = 0.;
+  mHostCallbacks.beatAndTempoProc(mHostCallbacks.hostUserData, &beat, &tempo);
+  transport.mTempo = tempo > 0. ? tempo : 120.;
+  transport.mPPQPos = beat >= 0. ? beat : -1.;
+}
+
+void IPlugAU::ReadTransportState(TransportInfo& transport) const noexcept
+{
+  if (!mHostCallbacks.transportStateProc)
+    return;
+  Boolean playing = false;
+  Boolean changed = false;
+  Boolean cycling = false;
+  Float64 samplePos = -1.;
+  Float64 cycleStart = -1.;
+  Float64 cycleEnd = -1.;
+  mHostCallbacks.transportStateProc(mHostCallbacks.hostUserData, &playing, &changed, &samplePos, &cycling,
+                                    &cycleStart, &cycleEnd);
+  transport.mTransportIsRunning = playing;
+  transport.mTransportLoopEnabled = cycling;
+  transport.mSamplePos = samplePos > 0. ? samplePos : -1.;
+  transport.mCycleStart = cycleStart > 0. ? cycleStart : -1.;
+  transport.mCycleEnd = cycleEnd > 0. ? cycleEnd : -1.;
+}
+
+void IPlugAU::ReadMusicalTimeLocation(TransportInfo& transport) const noexcept
+{
+  if (!mHostCallbacks.musicalTimeLocationProc)
+    return;
+  UInt32 offsetToNextBeat = 0;
+  Float32 numerator = 4.f;
+  UInt32 denominator = 4;
+  Float64 downBeat = -1.;
+  mHostCallbacks.musicalTimeLocationProc(mHostCallbacks.hostUserData, &offsetToNextBeat, &numerator,
+                                         &denominator, &downBeat);
+  transport.mNumerator = static_cast<int>(numerator);
+  transport.mDenominator = static_cast<int>(denominator);
+  transport.mLastBar = downBeat > 0. ? downBeat : -1.;
 }
 
 // MIDI output: packet lists handed to the host's MIDI output callback.
