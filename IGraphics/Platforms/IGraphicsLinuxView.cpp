@@ -230,6 +230,7 @@ float IGraphicsLinuxView::Scale() const
 void IGraphicsLinuxView::TrackPosition(int x, int y, unsigned long serial, float& dX, float& dY)
 {
   const float scale = Scale();
+  mTracked = true;
   if (!(mCursorHidden && mCursorLock))
   {
     const float ex = static_cast<float>(x) / scale, ey = static_cast<float>(y) / scale;
@@ -239,8 +240,9 @@ void IGraphicsLinuxView::TrackPosition(int x, int y, unsigned long serial, float
     mPrevY = ey;
     return;
   }
-  // Events the server made after our last warp are relative to the locked point; those made before
-  // it are relative to where the pointer was then.
+  // Events the server made after our warp are relative to the locked point; those made before it
+  // are relative to where the pointer was then. One warp at a time: a second one sent before the
+  // first lands would leave the first's arrival to be read as a move back, and the drag would lose it.
   if (mWarpPending && serial >= mWarpSerial)
   {
     mRawX = mLockedPixelX;
@@ -251,7 +253,7 @@ void IGraphicsLinuxView::TrackPosition(int x, int y, unsigned long serial, float
   dY = static_cast<float>(y - mRawY) / scale;
   mRawX = x;
   mRawY = y;
-  if (x != mLockedPixelX || y != mLockedPixelY)
+  if (!mWarpPending && (x != mLockedPixelX || y != mLockedPixelY))
     WarpTo(mLockedPixelX, mLockedPixelY);
   mPrevX = mLockedX;
   mPrevY = mLockedY;
@@ -446,8 +448,11 @@ void IGraphicsLinuxView::HideCursor(bool hide, bool lock)
     return;
   if (hide)
   {
-    float x = 0.f, y = 0.f;
-    GetMouseLocation(x, y);
+    // Locked where the latest event handled was, not where the pointer is by now: the moves still
+    // queued are measured from there, so none is lost.
+    float x = mPrevX, y = mPrevY;
+    if (!mTracked)
+      GetMouseLocation(x, y);
     mLockedPixelX = static_cast<int>(std::lround(x * Scale()));
     mLockedPixelY = static_cast<int>(std::lround(y * Scale()));
     mLockedX = x;

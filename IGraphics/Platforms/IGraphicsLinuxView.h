@@ -106,8 +106,9 @@ private:
   unsigned long mLastTime = 0; // the server time of the latest input event
 
   ClickCounter mClicks;
-  float mPrevX = 0.f;
+  float mPrevX = 0.f; // where the latest pointer event handled was, in editor units
   float mPrevY = 0.f;
+  bool mTracked = false; // whether there was one
   bool mMouseOutDuringDrag = false;
   ECursor mCursor = ECursor::ARROW;
 

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,9 +24,11 @@ namespace
 using iplug::igraphics::test::XTestInput;
 using iplug::igraphics::test::XvfbServer;
 
-// Where the Drive knob's centre is in the editor.
+// Where the Drive knob's centre is in the editor, and a point of its arc lit from about 17 dB up.
 constexpr int DRIVE_X = 100;
 constexpr int DRIVE_Y = 80;
+constexpr int MIDDLE_ARC_X = 127;
+constexpr int MIDDLE_ARC_Y = 47;
 
 /** The host's top-level window of that title once it and the view in it are on screen. */
 std::optional<Window> FindEditorWindow(Display* display, const std::string& title)
@@ -58,6 +61,16 @@ std::optional<Window> FindEditorWindow(Display* display, const std::string& titl
   if (views)
     XFree(views);
   return shown ? found : std::nullopt;
+}
+
+bool ArcIsLit(Display* display, Window window)
+{
+  XImage* image = XGetImage(display, window, MIDDLE_ARC_X, MIDDLE_ARC_Y, 1, 1, AllPlanes, ZPixmap);
+  const unsigned long pixel = image ? XGetPixel(image, 0, 0) : 0;
+  if (image)
+    XDestroyImage(image);
+  const unsigned long r = pixel >> 16 & 255, g = pixel >> 8 & 255, b = pixel & 255;
+  return r > 200 && g > 60 && g < 150 && b < 100;
 }
 
 /** What the host printed for a parameter when the editor closed, as a number. */
@@ -120,12 +133,16 @@ TEST(EditorWindowTest, DraggingTheDriveKnobChangesTheUnitsParameter)
   input.Button(1, true);
   for (int step = 1; step <= 10; ++step)
   {
-    input.MoveTo(x, y - 4 * step);
+    input.MoveBy(0, -10);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   input.Button(1, false);
-  // Pointer events and the close request travel on different connections: let the view take its own.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Pointer events and the close request travel on different connections: the window closes only
+  // once the knob on screen shows that the view has taken the drag.
+  const auto drawn = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!ArcIsLit(input.GetDisplay(), *window) && std::chrono::steady_clock::now() < drawn)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(ArcIsLit(input.GetDisplay(), *window)) << "the knob never turned on screen";
   RequestClose(input.GetDisplay(), *window);
 
   ASSERT_EQ(host.Wait(30.), 0) << Slurp(output);

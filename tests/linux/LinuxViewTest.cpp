@@ -220,6 +220,40 @@ TEST_F(LinuxViewTest, AHiddenLockedPointerStaysWhereItWasWhileDragsReportTheMove
   EXPECT_EQ(std::make_pair(x, y), std::make_pair(200, 150));
 }
 
+// A mouse moves on while the editor is busy: the moves queued behind the press, and those made while
+// a warp back is still on its way, each count once.
+TEST_F(LinuxViewTest, ALockedDragCountsEveryMoveMadeWhileTheViewWasBusy)
+{
+  mHideOnDown = true;
+  Open();
+  mInput->MoveTo(200, 150);
+  Take(0);
+  mInput->Button(1, true);
+  for (int i = 0; i < 8; ++i)
+    mInput->MoveBy(0, -5);
+  for (int i = 0; i < 8; ++i)
+  {
+    mInput->MoveBy(3, -5);
+    mInput->MoveBy(0, -5);
+    Pump(0.003);
+  }
+  mInput->Button(1, false);
+  PumpUntil([&] { return !mControl->mLog.empty() && mControl->mLog.back().rfind("up", 0) == 0; });
+
+  float totalX = 0.f, totalY = 0.f;
+  for (const std::string& event : Take(0))
+  {
+    float x = 0.f, y = 0.f, dX = 0.f, dY = 0.f;
+    if (std::sscanf(event.c_str(), "drag %f %f %f %f", &x, &y, &dX, &dY) == 4)
+    {
+      totalX += dX;
+      totalY += dY;
+    }
+  }
+  EXPECT_EQ(totalX, 24.f);
+  EXPECT_EQ(totalY, -120.f);
+}
+
 TEST_F(LinuxViewTest, KeysReachTheControlUnderThePointerTranslated)
 {
   Open();

@@ -19,6 +19,12 @@ void XTestInput::MoveTo(int x, int y)
   XSync(mDisplay, False);
 }
 
+void XTestInput::MoveBy(int dx, int dy)
+{
+  XTestFakeRelativeMotionEvent(mDisplay, dx, dy, CurrentTime);
+  XSync(mDisplay, False);
+}
+
 void XTestInput::Button(unsigned button, bool down)
 {
   XTestFakeButtonEvent(mDisplay, button, down, CurrentTime);

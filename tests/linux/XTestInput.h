@@ -17,6 +17,9 @@ public:
 
   Display* GetDisplay() const { return mDisplay; }
   void MoveTo(int x, int y);
+  /** A move as a mouse makes it: relative to wherever the pointer is, so that a control that warps
+   *  the pointer back while it drags sees every step whole. */
+  void MoveBy(int dx, int dy);
   void Button(unsigned button, bool down);
   void Click(unsigned button = 1)
   {

@@ -311,7 +311,7 @@ TEST_F(LV2Editor, DraggingAKnobWritesItsValueToTheHostInsideATouch)
   mInput->Button(1, true);
   for (int step = 1; step <= 10; ++step)
   {
-    mInput->MoveTo(x, y - 4 * step);
+    mInput->MoveBy(0, -4);
     IdleFor(0.02);
   }
   mInput->Button(1, false);

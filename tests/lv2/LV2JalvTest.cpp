@@ -217,7 +217,7 @@ TEST_F(LV2Jalv, ShowsTheEditorAndKeepsItsKnobsAndTheHostInStep)
   input.Button(1, true);
   for (int step = 1; step <= 20; ++step)
   {
-    input.MoveTo(x, y + 6 * step);
+    input.MoveBy(0, 8);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   input.Button(1, false);
