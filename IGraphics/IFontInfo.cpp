@@ -4,6 +4,7 @@
 #include <string>
 
 #include "IFontData.h"
+#include "IPlugUtilities.h"
 
 namespace iplug::igraphics
 {
@@ -16,32 +17,6 @@ constexpr uint16_t kStyleNameID = 2;
 bool HasTag(const uint8_t* p, const char* tag)
 {
   return std::memcmp(p, tag, 4) == 0;
-}
-
-void AppendUTF8(std::string& out, uint32_t c)
-{
-  if (c < 0x80)
-  {
-    out += static_cast<char>(c);
-  }
-  else if (c < 0x800)
-  {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else if (c < 0x10000)
-  {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else
-  {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Big-endian UTF-16 units to UTF-8; unpaired surrogates become U+FFFD.
@@ -63,7 +38,7 @@ std::string UTF16BEToUTF8(const uint8_t* p, uint32_t units)
     }
     if (c >= 0xD800 && c < 0xE000)
       c = 0xFFFD;
-    AppendUTF8(out, c);
+    AppendUTF8(out, static_cast<char32_t>(c));
   }
   return out;
 }

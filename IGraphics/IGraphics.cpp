@@ -292,7 +292,7 @@ void IGraphics::SetAllControlsDirty()
 
 void IGraphics::SetAllControlsClean()
 {
-  ForAllControlsFunc([](IControl* control) { control->SetClean(); });
+  ForEachControl([](IControl* control) { control->SetClean(); });
 }
 
 void IGraphics::AssignParamNameToolTips()
@@ -325,12 +325,12 @@ bool IGraphics::IsDirty(IRECTList& rects)
   if (mDisplayTickFunc)
     mDisplayTickFunc();
   HideReleasedBubbles();
-  ForAllControlsFunc([](IControl* control) { control->Animate(); });
+  ForEachControl([](IControl* control) { control->Animate(); });
   bool dirty = mInvalidRegions.Count() > 0;
   for (int i = 0; i < mInvalidRegions.Count(); ++i)
     rects.Append(mInvalidRegions.At(i).Padded(0.75f));
   mInvalidRegions.RemoveAll();
-  ForAllControlsFunc(
+  ForEachControl(
       [&](IControl* control)
       {
         if (control->IsDirty())
@@ -340,6 +340,17 @@ bool IGraphics::IsDirty(IRECTList& rects)
         }
       });
   return dirty;
+}
+
+bool IGraphics::DrawDirtyRegions()
+{
+  mDirtyRects.RemoveAll();
+  if (!IsDirty(mDirtyRects))
+    return false;
+  SetAllControlsClean();
+  ActivateGLContext();
+  Draw(mDirtyRects);
+  return true;
 }
 
 void IGraphics::InvalidateRegion(const IRECT& bounds)

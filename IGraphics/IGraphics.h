@@ -163,6 +163,10 @@ public:
   bool IsDirty(IRECTList& rects);
   /** Draws every control that overlaps a region, in z-order, clipped to the region. */
   void Draw(IRECTList& rects);
+  /** One frame as the platform's timer draws it: the dirty regions collected, the controls marked
+   *  clean and the regions drawn; false when nothing was dirty. The region list keeps its storage
+   *  from frame to frame, so that a frame allocates nothing. */
+  bool DrawDirtyRegions();
   /** Redraws `bounds` with the next frame though no control there changed: a special control
    *  moved away from it or closed. */
   void InvalidateRegion(const IRECT& bounds);
@@ -700,6 +704,7 @@ private:
   std::bitset<128> mQwertyNotesDown;
   DisplayTickFunc mDisplayTickFunc;
 
+  IRECTList mDirtyRects;
   IRECT mClipRECT;
   IMatrix mTransform;
   std::stack<IMatrix, std::vector<IMatrix>> mTransformStates; // a vector keeps its storage when emptied

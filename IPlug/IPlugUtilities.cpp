@@ -42,6 +42,32 @@ void CopyTruncated(char* dest, size_t destSize, const char* text) noexcept
   dest[n] = '\0';
 }
 
+void AppendUTF8(std::string& out, char32_t c)
+{
+  if (c < 0x80)
+  {
+    out += static_cast<char>(c);
+  }
+  else if (c < 0x800)
+  {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  else if (c < 0x10000)
+  {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  else
+  {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 void Base64Encode(const uint8_t* data, int size, WDL_String& out)
 {
   std::string text;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "WDL_String.h"
 
@@ -10,6 +11,9 @@ namespace iplug
 /** Copies `text` into the fixed field `dest` of `destSize` bytes (terminator included), cut where it
  *  no longer fits and never inside a UTF-8 sequence. Null text gives the empty string. */
 void CopyTruncated(char* dest, size_t destSize, const char* text) noexcept;
+
+/** Appends the UTF-8 form of one code point (at most U+10FFFF) to `out`. */
+void AppendUTF8(std::string& out, char32_t codePoint);
 
 /** Standard base64 (RFC 4648 alphabet, "=" padding) of `size` bytes, appended to `out`. */
 void Base64Encode(const uint8_t* data, int size, WDL_String& out);

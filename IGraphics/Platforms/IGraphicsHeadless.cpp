@@ -55,12 +55,7 @@ bool IGraphicsHeadless::DrawDirty()
 {
   if (!mOpen || !mContext.MakeCurrent())
     return false;
-  mDirtyRects.RemoveAll();
-  if (!IsDirty(mDirtyRects))
-    return false;
-  SetAllControlsClean();
-  Draw(mDirtyRects);
-  return true;
+  return DrawDirtyRegions();
 }
 
 // The framebuffer holds premultiplied colour; the picture gets straight alpha.

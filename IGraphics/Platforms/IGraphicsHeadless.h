@@ -57,7 +57,6 @@ protected:
 
 private:
   HeadlessGLContext mContext;
-  IRECTList mDirtyRects; // kept from frame to frame, so that a frame allocates nothing
   bool mOpen = false;
 };
 

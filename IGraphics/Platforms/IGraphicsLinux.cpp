@@ -94,12 +94,8 @@ bool IGraphicsLinux::DrawFrame()
 {
   if (mView)
     mView->ProcessEvents();
-  mDirtyRects.RemoveAll();
-  if ((!mView && !mHeadless) || !IsDirty(mDirtyRects))
+  if ((!mView && !mHeadless) || !DrawDirtyRegions())
     return false;
-  SetAllControlsClean();
-  ActivateGLContext();
-  Draw(mDirtyRects);
   if (mView)
     mView->Present();
   ++mFramesDrawn;

@@ -96,7 +96,6 @@ private:
   std::unique_ptr<IGraphicsLinuxView> mView;
   std::unique_ptr<HeadlessGLContext> mHeadless;
   std::unique_ptr<FrameTimer> mFrameTimer;
-  IRECTList mDirtyRects; // kept from frame to frame, so that a frame allocates nothing
   CFRunLoopTimerRef mCloseTimer = nullptr;
   int mModalDepth = 0;
   bool mCloseRequested = false;

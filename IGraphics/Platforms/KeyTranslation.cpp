@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "IPlugUtilities.h"
+
 namespace iplug::igraphics
 {
 namespace
@@ -81,37 +83,13 @@ KeyTranslation TranslateNoCharacter(int keyCode, int flags)
 {
   return {keyCode + kNoCharacterBase, flags | kKeyFlagVirtual};
 }
-
-void AppendUTF8(char32_t c, std::string& out)
-{
-  if (c < 0x80)
-    out += static_cast<char>(c);
-  else if (c < 0x800)
-  {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else if (c < 0x10000)
-  {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else
-  {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 } // namespace
 
 IKeyPress KeyTranslation::ToKeyPress(std::u32string_view text) const
 {
   std::string utf8;
   if (text.size() == 1 && text[0] <= 0x10FFFF)
-    AppendUTF8(text[0], utf8);
+    AppendUTF8(utf8, text[0]);
   return IKeyPress(utf8.c_str(), (flags & kKeyFlagVirtual) ? key : 0, flags & kKeyFlagShift,
                    flags & kKeyFlagCommand, flags & kKeyFlagOption);
 }

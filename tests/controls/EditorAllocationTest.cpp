@@ -32,7 +32,7 @@ TEST(EditorAllocation, ViewerDrawingAndAnalysingAllocateNothingAfterConstruction
 }
 
 // Only the animating display is dirty on an idle frame; the first frames build the skin's layer and
-// size the region list, later ones must reuse both.
+// size the region list, later ones must reuse both (frames drawn as the platform's timer draws them).
 TEST(EditorAllocation, IdleFramesOfTheWholeEditorAllocateNothing)
 {
   const std::unique_ptr<Harrowbinder> plug(MakePlug(nullptr));
@@ -41,17 +41,8 @@ TEST(EditorAllocation, IdleFramesOfTheWholeEditorAllocateNothing)
   ASSERT_NE(plug->OpenWindow(nullptr), nullptr);
   graphics->mRecording = false;
 
-  IRECTList rects;
   int framesDrawn = 0;
-  auto frame = [&]
-  {
-    rects.RemoveAll();
-    if (!graphics->IsDirty(rects))
-      return;
-    graphics->SetAllControlsClean();
-    graphics->Draw(rects);
-    ++framesDrawn;
-  };
+  auto frame = [&] { framesDrawn += graphics->DrawDirtyRegions(); };
   for (int i = 0; i < HarmonicViewer::PERIOD; ++i)
     frame();
 

@@ -41,14 +41,7 @@ public:
   bool DrawOffscreenFrames(int frames, int& width, int& height, std::vector<uint8_t>& rgba) override
   {
     for (int i = 0; i < frames; ++i)
-    {
-      IRECTList rects;
-      if (IsDirty(rects))
-      {
-        SetAllControlsClean();
-        Draw(rects);
-      }
-    }
+      DrawDirtyRegions();
     mDriveValue = GetControl(4)->GetValue();
     width = static_cast<int>(Width() * GetDrawScale());
     height = static_cast<int>(Height() * GetDrawScale());

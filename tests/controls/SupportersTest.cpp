@@ -87,15 +87,7 @@ protected:
   }
 
   /** One frame of the platform's loop; true when something was drawn. */
-  bool Frame()
-  {
-    IRECTList rects;
-    if (!mGraphics.IsDirty(rects))
-      return false;
-    mGraphics.SetAllControlsClean();
-    mGraphics.Draw(rects);
-    return true;
-  }
+  bool Frame() { return mGraphics.DrawDirtyRegions(); }
 
   RecordingDelegate mDelegate;
   RecordingGraphics mGraphics{mDelegate};

@@ -159,10 +159,10 @@ TEST_F(HostOutputTest, KeepsTheOwnerAndGroupOfAReplacedFile)
     std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
     groups.resize(
         static_cast<size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    // A user in a second group hands the file that group; one in none keeps it in their own group,
+    // which still shows the write through without a refused change of owner failing it.
     const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != getegid(); });
-    if (other == groups.end())
-      GTEST_SKIP() << "as a user in no second group, no group can be handed over; root runs this fully";
-    cases.push_back({"", geteuid(), *other, geteuid()});
+    cases.push_back({"", geteuid(), other == groups.end() ? getegid() : *other, geteuid()});
   }
 
   const std::string path = PathOf("out.wav");
