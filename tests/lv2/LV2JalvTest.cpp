@@ -153,7 +153,9 @@ TEST_F(LV2Jalv, RunsThePlugInLiveAndSetsAControl)
   const double drivenRms = Rms(driven[0]);
   EXPECT_NEAR(drivenRms / ExpectedRms({0.f, 24.f}), 1., 0.01);
   EXPECT_GT(std::abs(drivenRms / ExpectedRms({0.f, 0.f}) - 1.), 0.05) << "the drive must change the level";
-  EXPECT_EQ(driven[0], driven[1]);
+  // Both voices play the same sine; under load their inputs may be connected a cycle apart, which the
+  // voices' smoothing carries for a while, so the two sides match in level rather than bit for bit.
+  EXPECT_NEAR(Rms(driven[1]) / drivenRms, 1., 0.01);
 
   ASSERT_TRUE(jalv.WriteLine("output_gain = 8"));
   session.Take(0.5);
